@@ -25,8 +25,10 @@ Form::Form(QSize clientSize, QWidget *parent)
 void Form::setFrameMargins(const QMargins &margins) {
     margins_ = margins;
     const bool framed = !margins.isNull();
+    // Qt drops the frameless hint while a customised caption asks for a close
+    // button, so the caption hints go: the skin draws the caption.
     if (framed)
-        setWindowFlag(Qt::FramelessWindowHint, true);
+        setWindowFlags(windowType() | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(clientSize_.grownBy(margins));
     client_->move(margins.left(), margins.top());
 }
