@@ -1,34 +1,19 @@
-// Placeholder until the engine lands: remembers which windows were skinned.
 #include "skin.h"
-#include <QFileInfo>
-#include <QSet>
+#include "engine.h"
 
 namespace skin {
 
-class Engine {
-public:
-    QSet<QWidget *> covered;
-};
+Skin::Skin(const SkinSettings &settings, QObject *parent)
+    : QObject(parent), engine_(std::make_unique<Engine>(*this, settings)) {}
 
-Skin::Skin(const SkinSettings &, QObject *parent) : QObject(parent), engine_(new Engine) {}
 Skin::~Skin() = default;
 
-void Skin::LoadSkin(const QString &SkinFile) {
-    if (!QFileInfo(SkinFile).isFile())
-        forms::raise(forms::err::FileNotFound, QStringLiteral("File not found: %1").arg(SkinFile));
-}
+void Skin::LoadSkin(const QString &SkinFile) { engine_->load(SkinFile); }
 
-void Skin::ApplySkin(forms::HWND hWndParent) {
-    engine_->covered.insert(hWndParent);
-    for (QWidget *w : hWndParent->findChildren<QWidget *>())
-        engine_->covered.insert(w);
-}
+void Skin::ApplySkin(forms::HWND hWndParent) { engine_->applyAll(hWndParent); }
 
-void Skin::ApplySkinByName(forms::HWND hWnd, const QString &) { engine_->covered.insert(hWnd); }
+void Skin::ApplySkinByName(forms::HWND hWnd, const QString &Name) { engine_->applyByName(hWnd, Name); }
 
-void Skin::StartAnimation(forms::HWND hWnd, const QString &) {
-    if (!engine_->covered.contains(hWnd))
-        forms::raise(forms::err::AutomationError, QStringLiteral("Window is not skinned"));
-}
+void Skin::StartAnimation(forms::HWND hWnd, const QString &Name) { engine_->start(hWnd, Name); }
 
 } // namespace skin
