@@ -27,8 +27,12 @@ void Form::setFrameMargins(const QMargins &margins) {
     const bool framed = !margins.isNull();
     // Qt drops the frameless hint while a customised caption asks for a close
     // button, so the caption hints go: the skin draws the caption.
-    if (framed)
+    if (framed && !windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        const bool shown = isVisible(); // new flags hide the window
         setWindowFlags(windowType() | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+        if (shown)
+            show();
+    }
     setFixedSize(clientSize_.grownBy(margins));
     client_->move(margins.left(), margins.top());
 }

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace skintest;
@@ -275,6 +276,42 @@ TEST_F(SkinnedWindow, ChannelsOfOneWindowKeepTheirOwnCurrentAnimation) {
     skin.StartAnimation(&form, QStringLiteral("TL"));
     EXPECT_EQ(at(0), QColor(Qt::blue));
     EXPECT_EQ(at(10), QColor(Qt::red));
+}
+
+// Timer events anywhere in the program while `during` runs.
+int timerEvents(const std::function<void()> &during) {
+    struct Counter : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            n += e->type() == QEvent::Timer;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    during();
+    qApp->removeEventFilter(&counter);
+    return counter.n;
+}
+
+TEST_F(SkinnedWindow, TheTimerRunsOnlyWhileAnAnimationRunsOnAShownWindow) {
+    skinAll();
+    form.show();
+    EXPECT_EQ(timerEvents([] { QTest::qWait(100); }), 0);
+    EXPECT_GT(timerEvents([&] {
+                  skin.StartAnimation(button, QStringLiteral("Run"));
+                  QTest::qWait(100);
+              }),
+              0);
+    ASSERT_TRUE(waitFor(Qt::blue)); // the last frame shows for the last third of the run
+    QTest::qWait(200);
+    EXPECT_EQ(timerEvents([] { QTest::qWait(100); }), 0); // finished: the timer has stopped
+
+    skin.StartAnimation(button, QStringLiteral("Slow"));
+    form.hide();
+    QTest::qWait(50);
+    EXPECT_EQ(timerEvents([] { QTest::qWait(100); }), 0); // hidden: stopped
+    form.show();
+    EXPECT_GT(timerEvents([] { QTest::qWait(100); }), 0); // shown again: it runs on
 }
 
 TEST_F(SkinnedWindow, AWindowThatGoesAwayIsForgotten) {
