@@ -31,4 +31,6 @@ void Skin::StartAnimation(forms::HWND hWnd, const QString &) {
         forms::raise(forms::err::AutomationError, QStringLiteral("Window is not skinned"));
 }
 
+QString Skin::ObjectName(forms::HWND) const { return {}; }
+
 } // namespace skin
