@@ -70,3 +70,26 @@ def start(x, cwd, env=None):
     if env:
         e.update(env)
     return subprocess.Popen([BIN], cwd=cwd, env=e, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+SOURCE = os.environ.get("TOLMEK_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+# Where radio label 1 lies in the client area: its frame at (336, 45), the label at (32, 36) in it.
+R1_LABEL_AT = (336 + 32, 45 + 36)
+
+
+def client_origin(shot, window):
+    """The client area's top-left corner on the screen, found by radio label 1's
+    own pixels in a screenshot, whatever frame the skin draws around it."""
+    import numpy as np
+    from PIL import Image
+    label = np.asarray(Image.open(os.path.join(SOURCE, "assets", "labels", "R1.png")).convert("RGB"))[:, :39]
+    img = np.asarray(shot.convert("RGB")).astype(int)
+    left, top, width, height = window
+    region = img[top:top + height, left:left + width]
+    want = label.astype(int)
+    ys, xs = np.nonzero(np.all(region == want[0, 0], axis=2))
+    for y, x in zip(ys, xs):
+        patch = region[y:y + 17, x:x + 39]
+        if patch.shape[:2] == (17, 39) and np.abs(patch - want).max() <= 2:
+            return left + x - R1_LABEL_AT[0], top + y - R1_LABEL_AT[1]
+    raise AssertionError("radio label 1 is not on the screen")
