@@ -2,13 +2,12 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QSaveFile>
 #include <QHash>
 #include <QLinearGradient>
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
+#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -81,11 +80,11 @@ QImage drawEmblem(int size, bool flat)
 
     const QPointF centre(s / 2, s / 2);
     const int waves = size >= 32 ? 2 : 1;
-    // Sizes chosen so that the upright parts of the waves cover whole pixels.
+    // Sizes chosen so that the upright middle of each wave covers whole pixels.
     const qreal pen = size >= 48 ? 3.0 : 2.0;
     const qreal dot = size >= 48 ? 4.0 : size >= 32 ? 3.0 : 2.0;
     const qreal firstRadius = size >= 48 ? 10.5 : size >= 32 ? 7.0 : 5.0;
-    const qreal step = size >= 48 ? 7.5 : 5.2;
+    const qreal step = size >= 48 ? 8.0 : 5.0;
     const int span = size >= 32 ? 90 : 110; // degrees of each wave
     const QColor white(255, 255, 255);
 

@@ -30,8 +30,11 @@ Ink fittedInk(const LabelText &label)
         QFont font = loadFont(family, pixelSize, false);
         font.setStretch(stretch);
         Ink ink = renderInk(text, font);
-        if (textLeft + ink.bounds.width() - 1 <= lastTextColumn(label))
+        if (textLeft + ink.bounds.width() - 1 <= lastTextColumn(label)) {
+            if (stretch != 100)
+                std::printf("label %s: narrowed to %d %%\n", label.name, stretch);
             return ink;
+        }
     }
     std::fprintf(stderr, "label %s does not fit its box of %d pixels\n", label.name, label.boxWidth);
     std::exit(1);

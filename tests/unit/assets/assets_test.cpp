@@ -1,4 +1,6 @@
 // The pictures compiled into the program: label pictures, tile sheet, icon.
+#include "assets.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -30,6 +32,22 @@ long le32(const QByteArray &bytes, qsizetype i) { return long(le16(bytes, i)) | 
 long be32(const QByteArray &bytes, qsizetype i) { return long(be16(bytes, i)) << 16 | long(be16(bytes, i + 2)); }
 
 int grey(const QImage &image, int x, int y) { return qRed(image.pixel(x, y)); }
+
+TEST(AssetPaths, NameTheCompiledInResources)
+{
+    EXPECT_EQ(assets::labelPath('R', 1), ":/labels/R1.png");
+    EXPECT_EQ(assets::labelPath('T', 15), ":/labels/T15.png");
+    EXPECT_EQ(assets::labelPath('D', 7), ":/labels/D7.png");
+    EXPECT_EQ(assets::tileSheetPath, ":/tiles/TD.jpg");
+    EXPECT_EQ(assets::iconPath, ":/icon/tolmek.ico");
+    for (const auto &[group, count] : {std::pair{'R', 9}, std::pair{'T', 15}, std::pair{'D', 7}}) {
+        for (int index = 1; index <= count; ++index)
+            EXPECT_TRUE(QFile::exists(assets::labelPath(group, index))) << group << index;
+        EXPECT_FALSE(QFile::exists(assets::labelPath(group, count + 1))) << group << count + 1;
+    }
+    EXPECT_TRUE(QFile::exists(assets::tileSheetPath));
+    EXPECT_TRUE(QFile::exists(assets::iconPath));
+}
 
 // ---------------------------------------------------------------- labels
 
