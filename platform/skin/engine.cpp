@@ -157,6 +157,11 @@ void Engine::apply(Record &r, const Object *object) {
     w->update();
 }
 
+QString Engine::objectName(const QWidget *window) const {
+    const auto it = records_.find(window);
+    return it != records_.end() && it->second->object ? it->second->object->name : QString();
+}
+
 // ---- animations ----
 
 void Engine::start(QWidget *window, const QString &name) {

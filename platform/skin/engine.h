@@ -25,6 +25,7 @@ public:
     void applyAll(QWidget *top);
     void applyByName(QWidget *window, const QString &name);
     void start(QWidget *window, const QString &name);
+    QString objectName(const QWidget *window) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -16,4 +16,6 @@ void Skin::ApplySkinByName(forms::HWND hWnd, const QString &Name) { engine_->app
 
 void Skin::StartAnimation(forms::HWND hWnd, const QString &Name) { engine_->start(hWnd, Name); }
 
+QString Skin::ObjectName(forms::HWND hWnd) const { return engine_->objectName(hWnd); }
+
 } // namespace skin

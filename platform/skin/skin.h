@@ -55,6 +55,10 @@ public:
     // the window is not covered by the skin.
     void StartAnimation(forms::HWND hWnd, const QString &Name);
 
+    // The name of the skin object applied to the window, as the skin spells
+    // it; empty when none is.
+    QString ObjectName(forms::HWND hWnd) const;
+
 signals:
     void MouseDown(skin::SkinObject *Source, skin::SkinMouse Button, int x, int y);
 

@@ -89,6 +89,7 @@ TEST_F(SkinnedWindow, ApplySkinByNameIgnoresLetterCase) {
     skin.ApplySkin(&form);
     skin.ApplySkinByName(&form, QStringLiteral("mAINfORM"));
     EXPECT_EQ(form.frameMargins(), QMargins(4, 24, 4, 4));
+    EXPECT_EQ(skin.ObjectName(&form), QStringLiteral("MainForm")); // as the skin spells it
     skin.ApplySkinByName(other, QStringLiteral("dframe"));
     EXPECT_EQ(pixel(other, {40, 40}), QColor(Qt::green));
 }
@@ -98,10 +99,12 @@ TEST_F(SkinnedWindow, AnUnknownNameAppliesNothing) {
     EXPECT_NO_THROW(skin.ApplySkinByName(&form, QStringLiteral("NoSuchObject")));
     EXPECT_NO_THROW(skin.ApplySkinByName(other, QString()));
     EXPECT_EQ(form.frameMargins(), QMargins());
+    EXPECT_EQ(skin.ObjectName(&form), QStringLiteral("Window")); // the kind's look stays
     EXPECT_EQ(pixel(other, {40, 40}), QColor(0xc0, 0xc0, 0xc0));
     // A window that nothing reached stays uncovered.
     forms::CommandButton loose(nullptr);
     skin.ApplySkinByName(&loose, QStringLiteral("NoSuchObject"));
+    EXPECT_EQ(skin.ObjectName(&loose), QString());
     EXPECT_THROW(skin.StartAnimation(&loose, QStringLiteral("Run")), forms::RuntimeError);
 }
 
