@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the seed corpus of fuzz-skin: two manifests (first byte 1) and one
+"""Writes the seeds of fuzz-skin: two manifests (first byte 1) and one
 whole skin file (first byte 0)."""
 import io
 import json
@@ -9,7 +9,7 @@ import zipfile
 import zlib
 
 here = pathlib.Path(__file__).parent
-out = here / "corpus"
+out = here / "seeds"
 out.mkdir(exist_ok=True)
 
 
@@ -50,7 +50,6 @@ small = {
 
 buffer = io.BytesIO()
 with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as z:
-    z.writestr("skin.json", json.dumps(small))
-    z.writestr("a.png", png(8, 8))
-    z.writestr("strip.png", png(12, 4))
+    for name, data in [("skin.json", json.dumps(small)), ("a.png", png(8, 8)), ("strip.png", png(12, 4))]:
+        z.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0)), data)
 (out / "archive-small").write_bytes(b"\x00" + buffer.getvalue())
