@@ -29,18 +29,18 @@ def wait_until(check, timeout=10.0):
 
 @pytest.fixture
 def display():
-    for number in range(140, 200):
-        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        server = subprocess.Popen(
-            ["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"), 5) and server.poll() is None:
-            break
+    # The server picks a free display itself, so tests running at once never collide.
+    read, write = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
         server.kill()
         server.wait()
-    else:
-        pytest.fail("no free X display")
+        pytest.fail("the X server did not start")
     yield f":{number}"
     server.kill()
     server.wait()
