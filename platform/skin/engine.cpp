@@ -1,7 +1,6 @@
 #include "engine.h"
 #include "paint.h"
 #include "reader.h"
-#include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -258,6 +257,41 @@ QWidget *Engine::surface(const Record &r, const Layer &layer) const {
 
 // ---- drawing ----
 
+// The opaque part of an image as a region: runs of pixels with alpha of at
+// least half, row by row, equal rows merged into one band. Much cheaper than
+// a region made through a bitmap, and the same shape.
+static QRegion opaqueRegion(const QImage &image) {
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> band, runs; // [left, right) of each run
+    int bandTop = 0;
+    auto flush = [&](int bottom) {
+        for (auto [l, r] : band)
+            rects.emplace_back(QPoint(l, bandTop), QPoint(r - 1, bottom - 1));
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        runs.clear();
+        for (int x = 0; x < image.width();) {
+            while (x < image.width() && qAlpha(line[x]) < 128)
+                ++x;
+            const int left = x;
+            while (x < image.width() && qAlpha(line[x]) >= 128)
+                ++x;
+            if (x > left)
+                runs.emplace_back(left, x);
+        }
+        if (runs != band) {
+            flush(y);
+            band.swap(runs);
+            bandTop = y;
+        }
+    }
+    flush(image.height());
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
 void Engine::updateMask(Record &r) {
     QWidget *w = r.widget;
     const WindowFrame *frame = r.object && r.object->frame ? &*r.object->frame : nullptr;
@@ -274,7 +308,7 @@ void Engine::updateMask(Record &r) {
         drawPaint(p, frame->paint, shape.rect());
         p.fillRect(r.client->geometry(), Qt::black);
     }
-    w->setMask(QBitmap::fromImage(shape.createAlphaMask()));
+    w->setMask(opaqueRegion(shape));
     r.masked = true;
 }
 

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <cmath>
+#include <future>
 #include <zip.h>
 
 namespace skin {
@@ -54,6 +55,7 @@ public:
 
     std::shared_ptr<const SkinData> read() {
         open();
+        startDecoding();
         const QByteArray manifest = entry(ManifestName, {});
         QJsonParseError perr;
         const QJsonDocument doc = QJsonDocument::fromJson(manifest, &perr);
@@ -153,31 +155,66 @@ private:
         return out;
     }
 
-    const QImage &image(const QString &name, const QString &key) {
-        if (const auto it = images_.constFind(name); it != images_.constEnd())
-            return *it;
-        if (!safeEntryName(name))
-            bad(key, QStringLiteral("'%1' is not a name inside the archive").arg(name));
-        QByteArray bytes = entry(name, key);
+    // Every PNG of the archive is decoded at once on worker threads, while
+    // the manifest is read; the manifest's references then take the results.
+    void startDecoding() {
+        for (auto it = index_.constBegin(); it != index_.constEnd(); ++it) {
+            if (!it.key().endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+                continue;
+            QByteArray bytes;
+            try {
+                bytes = entry(it.key(), {});
+            } catch (const forms::RuntimeError &) {
+                continue; // reported with its key when the manifest names it
+            }
+            decoding_.insert(it.key(), std::async(std::launch::async, decodePng, std::move(bytes)).share());
+        }
+    }
+
+    struct Decoded {
+        QImage image;
+        QSize size;
+        QString error;
+    };
+
+    static Decoded decodePng(QByteArray bytes) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "png");
         reader.setDecideFormatFromContent(false);
         reader.setAllocationLimit(int(limits::ImagePixels * 4 / (1 << 20)) + 1);
+        Decoded d;
+        d.size = reader.canRead() ? reader.size() : QSize();
+        if (!d.size.isValid() || d.size.isEmpty() || d.size.width() > limits::ImageSide ||
+            d.size.height() > limits::ImageSide || qint64(d.size.width()) * d.size.height() > limits::ImagePixels)
+            return d; // never decoded: the size alone is reported
+        const QImage img = reader.read();
+        if (img.isNull() || img.size() != d.size)
+            d.error = reader.errorString();
+        else
+            d.image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return d;
+    }
+
+    const QImage &image(const QString &name, const QString &key) {
+        if (const auto it = images_.constFind(name); it != images_.constEnd())
+            return *it;
+        if (!safeEntryName(name))
+            bad(key, QStringLiteral("'%1' is not a name inside the archive").arg(name));
+        const auto pending = decoding_.constFind(name);
+        const Decoded d = pending != decoding_.constEnd() ? pending->get() : decodePng(entry(name, key));
         const QString where = QStringLiteral("entry '%1' (%2)").arg(name, key);
-        const QSize size = reader.canRead() ? reader.size() : QSize();
-        if (!size.isValid() || size.isEmpty())
+        if (!d.size.isValid() || d.size.isEmpty())
             fail(QStringLiteral("%1 is not a PNG image").arg(where));
-        if (size.width() > limits::ImageSide || size.height() > limits::ImageSide ||
-            qint64(size.width()) * size.height() > limits::ImagePixels)
+        if (d.size.width() > limits::ImageSide || d.size.height() > limits::ImageSide ||
+            qint64(d.size.width()) * d.size.height() > limits::ImagePixels)
             fail(QStringLiteral("%1: the image is %2x%3 pixels; at most %4 pixels a side and %5 in all "
                                 "are allowed")
-                     .arg(where).arg(size.width()).arg(size.height()).arg(limits::ImageSide)
+                     .arg(where).arg(d.size.width()).arg(d.size.height()).arg(limits::ImageSide)
                      .arg(limits::ImagePixels));
-        QImage img = reader.read();
-        if (img.isNull() || img.size() != size)
-            fail(QStringLiteral("%1 cannot be decoded (%2)").arg(where, reader.errorString()));
-        return *images_.insert(name, img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        if (d.image.isNull())
+            fail(QStringLiteral("%1 cannot be decoded (%2)").arg(where, d.error));
+        return *images_.insert(name, d.image);
     }
 
     // ---- manifest values ----
@@ -639,6 +676,7 @@ private:
     std::unique_ptr<zip_t, ZipCloser> zip_;
     QHash<QString, Entry> index_;
     QHash<QString, QImage> images_;
+    QHash<QString, std::shared_future<Decoded>> decoding_;
     std::shared_ptr<SkinData> data_ = std::make_shared<SkinData>();
 };
 

@@ -83,6 +83,7 @@ def test_about_centres_over_the_moved_main_window(running):
         time.sleep(0.2)
         ax, ay, aw, ah = x.geometry(about)
         assert abs((ax + aw / 2) - (mx + mw / 2)) <= 1 and abs((ay + ah / 2) - (my + mh / 2)) <= 1
-        # The key's press closes the window; its release may find it gone.
-        x.run("xdotool", "key", "--window", about, "Escape", check=False)
+        # Escape as typed on the keyboard, to the About window that has the focus.
+        x.run("xdotool", "windowfocus", "--sync", about, check=False)
+        x.run("xdotool", "key", "Escape")
         assert gone(x, "^About$")
