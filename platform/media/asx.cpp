@@ -96,6 +96,7 @@ QString normalise(const QString &s) {
         const qsizetype nameStart = j;
         while (j < n && isNameChar(s[j]))
             ++j;
+        const qsizetype tagStart = out.size();
         out += u'<';
         if (closing)
             out += u'/';
@@ -155,10 +156,14 @@ QString normalise(const QString &s) {
             appendEscaped(out, value, true);
             out += u'"';
         }
+        if (j >= n) { // cut off: its last attribute may be cut too
+            out.truncate(tagStart);
+            break;
+        }
         if (selfClosing && !closing)
             out += u'/';
         out += u'>';
-        i = j < n && s[j] == u'>' ? j + 1 : j;
+        i = s[j] == u'>' ? j + 1 : j;
     }
     return out;
 }

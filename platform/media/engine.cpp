@@ -83,7 +83,7 @@ Engine::Engine(int volume, bool mute, QObject *parent) : QObject(parent) {
         h_ = nullptr;
         return;
     }
-    mpv_request_log_messages(h_, "warn");
+    mpv_request_log_messages(h_, "v");
     mpv_observe_property(h_, 0, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(h_, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(h_, 0, "core-idle", MPV_FORMAT_FLAG);
@@ -125,6 +125,7 @@ Engine::~Engine() {
 
 void Engine::load(const QString &url) {
     ++loadSerial_;
+    pendingEnd_.reset();
     currentId_ = -1;
     announced_ = false;
     lastLog_.clear();
@@ -144,6 +145,7 @@ void Engine::load(const QString &url) {
 
 void Engine::stop() {
     ++loadSerial_;
+    pendingEnd_.reset();
     currentId_ = -1;
     if (!h_)
         return;
@@ -199,6 +201,13 @@ void Engine::drain() {
             break;
         handle(*event);
     }
+    // Log messages come after the events they explain, so the end is told
+    // once the queue is empty.
+    if (pendingEnd_) {
+        const auto [failed, error] = *pendingEnd_;
+        pendingEnd_.reset();
+        emit ended(failed, failure(error));
+    }
     if (stateDirty_) {
         stateDirty_ = false;
         emit stateChanged();
@@ -211,7 +220,7 @@ void Engine::handle(const mpv_event &event) {
         if (event.reply_userdata == 0 || event.reply_userdata != loadSerial_)
             break;
         if (event.error < 0) {
-            emit ended(true, failure(event.error));
+            pendingEnd_ = {true, event.error};
             break;
         }
         const auto *reply = static_cast<const mpv_event_command *>(event.data);
@@ -227,7 +236,7 @@ void Engine::handle(const mpv_event &event) {
         }
         if (currentId_ >= 0 && endedId_ == currentId_) {
             currentId_ = -1;
-            emit ended(endedFailed_, failure(endedError_));
+            pendingEnd_ = {endedFailed_, endedError_};
         }
         break;
     }
@@ -255,16 +264,24 @@ void Engine::handle(const mpv_event &event) {
         endedError_ = error;
         if (currentId_ >= 0 && end->playlist_entry_id == currentId_) {
             currentId_ = -1;
-            emit ended(failed, failure(error));
+            pendingEnd_ = {failed, error};
         }
         break;
     }
     case MPV_EVENT_LOG_MESSAGE: {
+        // FFmpeg's reasons (refused, timed out) come at the verbose level. Its
+        // log is process-wide and reaches the first mpv instance only: the
+        // program has one.
         const auto *msg = static_cast<const mpv_event_log_message *>(event.data);
         const QLatin1String prefix(msg->prefix);
-        if (prefix.startsWith(QLatin1String("ffmpeg")) || prefix.startsWith(QLatin1String("stream")) ||
-            prefix.startsWith(QLatin1String("lavf")) || prefix.startsWith(QLatin1String("demux")))
-            lastLog_ = QString::fromUtf8(msg->text).trimmed();
+        if (!prefix.startsWith(QLatin1String("ffmpeg")) && !prefix.startsWith(QLatin1String("stream")))
+            break;
+        const QString text = QString::fromUtf8(msg->text).trimmed();
+        for (const char *reason : {"refused", "timed out", "timeout", "resolve", "not known", "reset by peer",
+                                   "broken pipe", "404", "server returned", "http error"})
+            if (contains(text, reason))
+                lastLog_ = text; // only what failure() can put into words
+
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {

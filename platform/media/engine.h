@@ -7,6 +7,8 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -73,7 +75,8 @@ private:
     bool endedFailed_ = false;
     int endedError_ = 0;
     bool announced_ = false;   // opened() sent for currentId_
-    QString lastLog_;          // the newest warning or error from the stream layers
+    QString lastLog_;          // the newest reason the network layers gave
+    std::optional<std::pair<bool, int>> pendingEnd_; // failed, mpv error
 
     State state_;
     bool hasVideo_ = false;

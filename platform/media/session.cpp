@@ -47,6 +47,12 @@ Session::Session(Engine &engine, QObject *parent) : QObject(parent), engine_(eng
         cancelProbe();
         refFailed(tr("The server did not answer in time"));
     });
+    openDeadline_.setSingleShot(true);
+    openDeadline_.setInterval(kOpenMs);
+    connect(&openDeadline_, &QTimer::timeout, this, [this] {
+        engine_.stop();
+        onEnded(true, tr("The server did not answer in time"));
+    });
     connect(&engine_, &Engine::opened, this, &Session::onOpened);
     connect(&engine_, &Engine::ended, this, &Session::onEnded);
 }
@@ -63,6 +69,7 @@ void Session::start(const QString &address) {
 
 void Session::stop() {
     cancelProbe();
+    openDeadline_.stop();
     if (step_ == Step::Opening || step_ == Step::Playing)
         engine_.stop();
     step_ = Step::Idle;
@@ -100,6 +107,7 @@ void Session::open(const QUrl &url) {
     if (url.scheme().compare(QLatin1String("mms"), Qt::CaseInsensitive) == 0)
         target.setScheme(tcpFallback_ ? QStringLiteral("mmst") : QStringLiteral("mmsh"));
     step_ = Step::Opening;
+    openDeadline_.start();
     engine_.load(target.toString(QUrl::FullyEncoded));
 }
 
@@ -244,6 +252,7 @@ void Session::frameDone() {
 void Session::onOpened() {
     if (step_ != Step::Opening)
         return;
+    openDeadline_.stop();
     step_ = Step::Playing;
     for (Frame &f : stack_)
         f.played = true;
@@ -251,6 +260,7 @@ void Session::onOpened() {
 }
 
 void Session::onEnded(bool failed, const QString &why) {
+    openDeadline_.stop();
     if (step_ == Step::Opening && !stack_.empty()) {
         const QUrl &url = stack_.back().items[stack_.back().item].refs[stack_.back().ref];
         const bool mms = url.scheme().compare(QLatin1String("mms"), Qt::CaseInsensitive) == 0;

@@ -26,6 +26,7 @@ public:
     static constexpr int kMaxRedirects = 5;
     static constexpr int kTimeoutMs = 10'000; // no data for this long
     static constexpr int kProbeMs = 15'000;   // a probe's whole time
+    static constexpr int kOpenMs = 12'000;    // mpv opening one address
 
     explicit Session(Engine &engine, QObject *parent = nullptr);
     ~Session() override;
@@ -67,6 +68,7 @@ private:
     QNetworkAccessManager nam_;
     QPointer<QNetworkReply> reply_;
     QTimer probeDeadline_;
+    QTimer openDeadline_; // MMS over HTTP has no timeout of its own
     QByteArray body_;
     bool isPlaylist_ = false;
     bool wantPlaylist_ = false; // an EntryRef: must be a playlist
