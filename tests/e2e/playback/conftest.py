@@ -11,9 +11,13 @@ import simulator as sim_mod  # noqa: E402
 import stations as st  # noqa: E402
 import tolmek_driver  # noqa: E402
 
-if not sim_mod.in_private_netns():
-    pytest.skip("playback tests need root: they run the station simulator in a private network namespace "
-                "(run them through tests/fixtures/simulator/netns.sh)", allow_module_level=True)
+
+def pytest_collection_modifyitems(config, items):
+    if not sim_mod.in_private_netns():
+        skip = pytest.mark.skip(reason="playback tests need root: they run the station simulator in a private "
+                                       "network namespace (run them through tests/fixtures/simulator/netns.sh)")
+        for item in items:
+            item.add_marker(skip)
 
 
 @pytest.fixture(scope="session")
