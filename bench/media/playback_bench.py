@@ -169,14 +169,17 @@ def main():
     build = os.path.abspath(sys.argv[1])
     switches = int(sys.argv[sys.argv.index("--switches") + 1]) if "--switches" in sys.argv else 1000
     trials = int(sys.argv[sys.argv.index("--trials") + 1]) if "--trials" in sys.argv else 7
+    only_growth = "--only-growth" in sys.argv
     with sim_mod.Simulator(display=True) as sim:
         onsets = Onsets(sim)
-        memory(sim, build, onsets)
+        if not only_growth:
+            memory(sim, build, onsets)
         t = tolmek_driver.Tolmek(build, sim.env(), workdir=tolmek_driver.prepare_workdir(build, sim.dir)).start()
         try:
             t.click("R", 2, "label")  # the first stream warms up the sound server and libraries
             time.sleep(3)
-            first_audio(sim, t, onsets, trials)
+            if not only_growth:
+                first_audio(sim, t, onsets, trials)
             growth(sim, t, onsets, switches)
             assert t.alive(), t.output()
         finally:

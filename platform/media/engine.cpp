@@ -4,6 +4,7 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <cstring>
+#include <malloc.h>
 
 namespace media {
 
@@ -36,6 +37,12 @@ bool contains(const QString &s, const char *what) { return s.contains(QLatin1Str
 Engine::Engine(int volume, bool mute, QObject *parent) : QObject(parent) {
     state_.volume = volume;
     state_.mute = mute;
+#ifdef M_ARENA_MAX
+    // mpv starts fresh threads for every stream; left alone, glibc gives
+    // each its own arena, and what they free stays resident, so memory grew
+    // with every station switch.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     h_ = mpv_create();
     if (!h_)
         return;

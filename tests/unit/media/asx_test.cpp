@@ -14,9 +14,9 @@ const QUrl kBase(QStringLiteral("http://tv.example.net/live/list.asx"));
 
 // Items written compactly: "a b | c" is one entry with Refs a and b, then one
 // with c; an item starting with '>' is an EntryRef.
-QList<Item> items(const QString &spec) {
+QList<Item> items(const QString &written) {
     QList<Item> out;
-    for (const QString &part : spec.split(u'|', Qt::SkipEmptyParts)) {
+    for (const QString &part : written.split(u'|', Qt::SkipEmptyParts)) {
         Item item;
         QString p = part.trimmed();
         if (p.startsWith(u'>')) {
