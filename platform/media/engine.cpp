@@ -39,8 +39,7 @@ Engine::Engine(int volume, bool mute, QObject *parent) : QObject(parent) {
     state_.mute = mute;
 #ifdef M_ARENA_MAX
     // mpv starts fresh threads for every stream; left alone, glibc gives
-    // each its own arena, and what they free stays resident, so memory grew
-    // with every station switch.
+    // each its own arena, and what they free stays resident.
     mallopt(M_ARENA_MAX, 2);
 #endif
     h_ = mpv_create();
