@@ -1,8 +1,7 @@
 #include "engine.h"
 #include <QByteArray>
 #include <QMetaObject>
-#include <mpv/client.h>
-#include <mpv/render.h>
+#include "libmpv.h"
 #include <cstring>
 #include <malloc.h>
 
@@ -10,8 +9,10 @@ namespace media {
 
 namespace {
 
+const Libmpv *mpv = nullptr; // set once the library is loaded
+
 void setOption(mpv_handle *h, const char *name, const char *value) {
-    mpv_set_option_string(h, name, value); // an option this mpv lacks is harmless
+    mpv->set_option_string(h, name, value); // an option this mpv lacks is harmless
 }
 
 // Network protocols only, also for what a stream or demuxer opens by itself
@@ -27,7 +28,7 @@ void restrictProtocols(mpv_handle *h, const char *option) {
     mpv_node map{};
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;
-    mpv_set_option(h, option, MPV_FORMAT_NODE, &map);
+    mpv->set_option(h, option, MPV_FORMAT_NODE, &map);
 }
 
 bool contains(const QString &s, const char *what) { return s.contains(QLatin1String(what), Qt::CaseInsensitive); }
@@ -37,14 +38,21 @@ bool contains(const QString &s, const char *what) { return s.contains(QLatin1Str
 Engine::Engine(int volume, bool mute, QObject *parent) : QObject(parent) {
     state_.volume = volume;
     state_.mute = mute;
-#ifdef M_ARENA_MAX
-    // mpv starts fresh threads for every stream; left alone, glibc gives
-    // each its own arena, and what they free stays resident.
-    mallopt(M_ARENA_MAX, 2);
-#endif
-    h_ = mpv_create();
+}
+
+// mpv comes to life with the first stream, not with the window.
+bool Engine::ensure() {
+    if (h_ || tried_)
+        return h_ != nullptr;
+    tried_ = true;
+    mpv = libmpv();
+    if (!mpv)
+        return false;
+    const int volume = state_.volume;
+    const bool mute = state_.mute;
+    h_ = mpv->create();
     if (!h_)
-        return;
+        return false;
     // libmpv's own defaults already leave out the user's config, the
     // terminal, the on-screen controller and the default key bindings; say
     // so anyway, and turn off what it does load by default.
@@ -84,21 +92,21 @@ Engine::Engine(int volume, bool mute, QObject *parent) : QObject(parent) {
     setOption(h_, "volume", QByteArray::number(volume).constData());
     setOption(h_, "mute", mute ? "yes" : "no");
 
-    if (mpv_initialize(h_) < 0) {
-        mpv_terminate_destroy(h_);
+    if (mpv->initialize(h_) < 0) {
+        mpv->terminate_destroy(h_);
         h_ = nullptr;
-        return;
+        return false;
     }
-    mpv_request_log_messages(h_, "v");
-    mpv_observe_property(h_, 0, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h_, 0, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(h_, 0, "core-idle", MPV_FORMAT_FLAG);
-    mpv_observe_property(h_, 0, "cache-buffering-state", MPV_FORMAT_INT64);
-    mpv_observe_property(h_, 0, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(h_, 0, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h_, 0, "vo-configured", MPV_FORMAT_FLAG);
+    mpv->request_log_messages(h_, "v");
+    mpv->observe_property(h_, 0, "pause", MPV_FORMAT_FLAG);
+    mpv->observe_property(h_, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv->observe_property(h_, 0, "core-idle", MPV_FORMAT_FLAG);
+    mpv->observe_property(h_, 0, "cache-buffering-state", MPV_FORMAT_INT64);
+    mpv->observe_property(h_, 0, "mute", MPV_FORMAT_FLAG);
+    mpv->observe_property(h_, 0, "volume", MPV_FORMAT_DOUBLE);
+    mpv->observe_property(h_, 0, "vo-configured", MPV_FORMAT_FLAG);
 
-    mpv_set_wakeup_callback(h_, [](void *self) {
+    mpv->set_wakeup_callback(h_, [](void *self) {
         auto *e = static_cast<Engine *>(self);
         if (!e->drainPosted_.exchange(true))
             QMetaObject::invokeMethod(e, "drain", Qt::QueuedConnection);
@@ -106,26 +114,27 @@ Engine::Engine(int volume, bool mute, QObject *parent) : QObject(parent) {
 
     char sw[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, sw}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&rc_, h_, params) < 0) {
+    if (mpv->render_context_create(&rc_, h_, params) < 0) {
         rc_ = nullptr; // sound still plays
-        return;
+        return true;
     }
-    mpv_render_context_set_update_callback(rc_, [](void *self) {
+    mpv->render_context_set_update_callback(rc_, [](void *self) {
         auto *e = static_cast<Engine *>(self);
         if (!e->renderPosted_.exchange(true))
             QMetaObject::invokeMethod(e, "renderUpdate", Qt::QueuedConnection);
     }, this);
+    return true;
 }
 
 Engine::~Engine() {
     // Clearing a callback waits for a call under way, so none comes after.
     if (rc_) {
-        mpv_render_context_set_update_callback(rc_, nullptr, nullptr);
-        mpv_render_context_free(rc_);
+        mpv->render_context_set_update_callback(rc_, nullptr, nullptr);
+        mpv->render_context_free(rc_);
     }
     if (h_) {
-        mpv_set_wakeup_callback(h_, nullptr, nullptr);
-        mpv_terminate_destroy(h_); // stops playback and joins mpv's threads
+        mpv->set_wakeup_callback(h_, nullptr, nullptr);
+        mpv->terminate_destroy(h_); // stops playback and joins mpv's threads
     }
 }
 
@@ -135,7 +144,7 @@ void Engine::load(const QString &url) {
     currentId_ = -1;
     announced_ = false;
     lastLog_.clear();
-    if (!h_) {
+    if (!ensure()) {
         QMetaObject::invokeMethod(this, [this, serial = loadSerial_] {
             if (serial == loadSerial_)
                 emit ended(true, tr("The media engine is not available"));
@@ -143,10 +152,10 @@ void Engine::load(const QString &url) {
         return;
     }
     int no = 0;
-    mpv_set_property_async(h_, 0, "pause", MPV_FORMAT_FLAG, &no); // automatic start
+    mpv->set_property_async(h_, 0, "pause", MPV_FORMAT_FLAG, &no); // automatic start
     const QByteArray u = url.toUtf8();
     const char *cmd[] = {"loadfile", u.constData(), "replace", nullptr};
-    mpv_command_async(h_, loadSerial_, cmd);
+    mpv->command_async(h_, loadSerial_, cmd);
 }
 
 void Engine::stop() {
@@ -156,25 +165,29 @@ void Engine::stop() {
     if (!h_)
         return;
     const char *cmd[] = {"stop", nullptr};
-    mpv_command_async(h_, 0, cmd);
+    mpv->command_async(h_, 0, cmd);
 }
 
 void Engine::setPause(bool on) {
     int v = on;
     if (h_)
-        mpv_set_property_async(h_, 0, "pause", MPV_FORMAT_FLAG, &v);
+        mpv->set_property_async(h_, 0, "pause", MPV_FORMAT_FLAG, &v);
 }
 
 void Engine::setMute(bool on) {
     int v = on;
     if (h_)
-        mpv_set_property_async(h_, 0, "mute", MPV_FORMAT_FLAG, &v);
+        mpv->set_property_async(h_, 0, "mute", MPV_FORMAT_FLAG, &v);
+    else
+        state_.mute = on; // taken when mpv starts
 }
 
 void Engine::setVolume(int volume) {
     double v = volume;
     if (h_)
-        mpv_set_property_async(h_, 0, "volume", MPV_FORMAT_DOUBLE, &v);
+        mpv->set_property_async(h_, 0, "volume", MPV_FORMAT_DOUBLE, &v);
+    else
+        state_.volume = volume;
 }
 
 bool Engine::render(QImage &into) {
@@ -190,19 +203,19 @@ bool Engine::render(QImage &into) {
                                  {MPV_RENDER_PARAM_SW_POINTER, into.bits()},
                                  {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    return mpv_render_context_render(rc_, params) >= 0;
+    return mpv->render_context_render(rc_, params) >= 0;
 }
 
 void Engine::renderUpdate() {
     renderPosted_ = false;
-    if (rc_ && (mpv_render_context_update(rc_) & MPV_RENDER_UPDATE_FRAME))
+    if (rc_ && (mpv->render_context_update(rc_) & MPV_RENDER_UPDATE_FRAME))
         emit frameReady();
 }
 
 void Engine::drain() {
     drainPosted_ = false; // a wakeup from here on posts another drain
     while (h_) {
-        mpv_event *event = mpv_wait_event(h_, 0);
+        mpv_event *event = mpv->wait_event(h_, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handle(*event);
@@ -350,7 +363,7 @@ QString Engine::failure(int error) const {
     case MPV_ERROR_LOADING_FAILED:
         return tr("The stream cannot be opened");
     default:
-        return QString::fromUtf8(mpv_error_string(error));
+        return QString::fromUtf8(mpv->error_string(error));
     }
 }
 

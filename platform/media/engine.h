@@ -34,8 +34,8 @@ public:
     Engine(int volume, bool mute, QObject *parent = nullptr);
     ~Engine() override;
 
-    // Whether mpv could be set up; without it nothing plays.
-    bool ok() const { return h_ != nullptr; }
+    // Starts mpv if it has not been yet; false when it cannot be.
+    bool ensure();
 
     // Replaces whatever plays with this address (already checked by the caller).
     void load(const QString &url);
@@ -63,6 +63,7 @@ private:
     QString failure(int error) const;
 
     mpv_handle *h_ = nullptr;
+    bool tried_ = false;
     mpv_render_context *rc_ = nullptr;
     std::atomic<bool> drainPosted_{false};
     std::atomic<bool> renderPosted_{false};

@@ -1,11 +1,14 @@
 #include "player.h"
 #include "engine.h"
+#include "icons.h"
+#include "libmpv.h"
 #include "session.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,10 +94,13 @@ public:
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(2, 1, 4, 1);
         row->setSpacing(2);
-        auto button = [&](QStyle::StandardPixmap icon, const QString &name, const QString &tip) {
+        const QColor ink = bar->palette().color(QPalette::ButtonText);
+        for (Symbol s : {Symbol::Play, Symbol::Pause, Symbol::Stop, Symbol::Volume, Symbol::Muted})
+            icons[int(s)] = symbolIcon(s, ink);
+        auto button = [&](Symbol icon, const QString &name, const QString &tip) {
             auto *b = new QToolButton(bar);
             b->setObjectName(name);
-            b->setIcon(owner.style()->standardIcon(icon));
+            b->setIcon(icons[int(icon)]);
             b->setToolTip(tip);
             b->setAutoRaise(true);
             b->setFocusPolicy(Qt::NoFocus);
@@ -102,9 +108,9 @@ public:
             row->addWidget(b);
             return b;
         };
-        play = button(QStyle::SP_MediaPlay, QStringLiteral("play"), MediaPlayer::tr("Play or pause"));
-        stop = button(QStyle::SP_MediaStop, QStringLiteral("stop"), MediaPlayer::tr("Stop"));
-        mute = button(QStyle::SP_MediaVolume, QStringLiteral("mute"), MediaPlayer::tr("Mute"));
+        play = button(Symbol::Play, QStringLiteral("play"), MediaPlayer::tr("Play or pause"));
+        stop = button(Symbol::Stop, QStringLiteral("stop"), MediaPlayer::tr("Stop"));
+        mute = button(Symbol::Volume, QStringLiteral("mute"), MediaPlayer::tr("Mute"));
         mute->setCheckable(true);
         mute->setChecked(settings.mute);
         volume = new QSlider(Qt::Horizontal, bar);
@@ -139,13 +145,10 @@ public:
         });
         QObject::connect(&engine, &Engine::stateChanged, &owner, [this] {
             view->videoChanged();
-            mute->setIcon(this->owner.style()->standardIcon(engine.state().mute ? QStyle::SP_MediaVolumeMuted
-                                                                                 : QStyle::SP_MediaVolume));
+            mute->setIcon(icons[int(engine.state().mute ? Symbol::Muted : Symbol::Volume)]);
             showStatus();
         });
         QObject::connect(&engine, &Engine::frameReady, &owner, [this] { view->newFrame(); });
-        if (!engine.ok())
-            status->setText(MediaPlayer::tr("The media engine is not available"));
     }
 
     void start(const QString &url) {
@@ -209,7 +212,7 @@ public:
             status->setText(text);
             status->setToolTip(text);
         }
-        play->setIcon(owner.style()->standardIcon(playingNow ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        play->setIcon(icons[int(playingNow ? Symbol::Pause : Symbol::Play)]);
     }
 
     MediaPlayer &owner;
@@ -219,6 +222,7 @@ public:
     QWidget *bar;
     QToolButton *play, *stop, *mute;
     QSlider *volume;
+    QIcon icons[5];
     StatusLine *status;
     Phase phase = Phase::Idle;
     QString why;
@@ -228,6 +232,8 @@ MediaPlayer::MediaPlayer(QWidget *parent, const PlayerSettings &settings)
     : QWidget(parent), settings_(settings) {
     setContextMenuPolicy(Qt::NoContextMenu);
     backend_ = std::make_unique<Backend>(*this, settings_);
+    // Once the window is up, the media library loads in the background.
+    QTimer::singleShot(200, this, [] { preloadLibmpv(); });
 }
 
 // The engine goes first: it stops playback before the widgets it draws into.
