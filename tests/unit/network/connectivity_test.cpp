@@ -1,0 +1,157 @@
+// The connectivity query against the real kernel, in a network namespace of
+// the test's own: links (veth pairs, both ends up for a carrier) and routes
+// are made with ip(8), and the answer must
+// follow each change once the event loop has run.
+#include "forms/runtime_error.h"
+#include "netns.h"
+#include "network/connectivity.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int ip(const std::string &args) { return std::system(("ip " + args + " >/dev/null 2>&1").c_str()); }
+
+int32_t answer() {
+    // The kernel queues its events before ip(8) returns: one pass of the
+    // event loop reads them.
+    QCoreApplication::processEvents();
+    uint32_t flags = 99;
+    const int32_t a = network::InternetGetConnectedState(&flags, 0);
+    EXPECT_EQ(flags, 0u);
+    return a;
+}
+
+class Connectivity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inPrivateNetwork)
+            GTEST_SKIP() << "needs root, for a network namespace of its own";
+        cleanUp();
+        ASSERT_EQ(answer(), 0) << "an empty namespace has no default route";
+    }
+    void TearDown() override {
+        if (inPrivateNetwork)
+            cleanUp();
+    }
+    static void cleanUp() {
+        for (const char *link : {"d0", "d1", "v0"})
+            ip(std::string("link del ") + link);
+        ip("-4 route flush exact 0/0 table all");
+        ip("-6 route flush exact ::/0 table all");
+    }
+};
+
+struct Step {
+    const char *command; // arguments of ip(8)
+    int32_t expected;    // the answer after it
+};
+struct Scenario {
+    const char *name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
+
+const Scenario scenarios[] = {
+    {"DefaultRouteComesAndGoes",
+     {{"link add d0 type veth peer name e0", 0}, {"link set e0 up", 0}, {"link set d0 up", 0}, {"route add 10.0.0.0/8 dev d0", 0},
+      {"route add default dev d0", 1}, {"route del default", 0}, {"route add default dev d0", 1},
+      {"link del d0", 0}}},
+    {"IPv6DefaultAlone",
+     {{"link add d0 type veth peer name e0", 0}, {"link set e0 up", 0}, {"link set d0 up", 0}, {"-6 route add default dev d0", 1},
+      {"-6 route del default dev d0", 0}}},
+    {"DefaultsThatLeadNowhere",
+     {{"route add unreachable default", 0}, {"-6 route add blackhole default", 0},
+      {"route add prohibit default table 100", 0}}},
+    // A veth end is up but has no carrier while its peer is down.
+    {"LinkWithoutCarrier",
+     {{"link add v0 type veth peer name v1", 0}, {"link set v0 up", 0}, {"route add default dev v0", 0},
+      {"link set v1 up", 1}, {"link set v1 down", 0}, {"link set v1 up", 1}}},
+    // The kernel drops IPv4 routes of a link that goes down without telling
+    // anyone: when the link comes back the route is gone.
+    {"LinkDownDropsItsRoutesSilently",
+     {{"link add d0 type veth peer name e0", 0}, {"link set e0 up", 0}, {"link set d0 up", 0}, {"route add default dev d0", 1},
+      {"link set d0 down", 0}, {"link set d0 up", 0}, {"route add default dev d0", 1}}},
+    {"MultipathNeedsOneWayUp",
+     {{"link add d0 type veth peer name e0", 0}, {"link set e0 up", 0}, {"link add d1 type veth peer name e1", 0}, {"link set e1 up", 0}, {"link set d0 up", 0},
+      {"link set d1 up", 0}, {"route add default nexthop dev d0 nexthop dev d1", 1},
+      {"link set d0 down", 1}, {"link set d1 down", 0}}},
+    {"DefaultInAnotherTable",
+     {{"link add d0 type veth peer name e0", 0}, {"link set e0 up", 0}, {"link set d0 up", 0}, {"route add default dev d0 table 100", 1},
+      {"route del default table 100", 0}}},
+};
+
+class Follows : public Connectivity, public ::testing::WithParamInterface<Scenario> {};
+
+TEST_P(Follows, EachStep) {
+    for (const Step &step : GetParam().steps) {
+        ASSERT_EQ(ip(step.command), 0) << "ip " << step.command;
+        EXPECT_EQ(answer(), step.expected) << "after ip " << step.command;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernel, Follows, ::testing::ValuesIn(scenarios),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// More events than the socket can queue: the kernel drops some, the last
+// among them, and says so once; the tables must be read afresh.
+TEST_F(Connectivity, FollowsWhenTheKernelDroppedEvents) {
+    ASSERT_EQ(ip("link add d0 type veth peer name e0"), 0);
+    ASSERT_EQ(ip("link set e0 up"), 0);
+    ASSERT_EQ(ip("link set d0 up"), 0);
+    ASSERT_EQ(answer(), 0);
+    const QString batch = QDir::temp().filePath(QStringLiteral("tolmek-flood-%1").arg(getpid()));
+    for (auto [verb, last, expected] : {std::tuple{"add", "route add default dev d0", 1},
+                                        std::tuple{"del", "route del default", 0}}) {
+        QFile f(batch);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 20000; ++i)
+            f.write(QStringLiteral("route %1 10.%2.%3.%4/32 dev d0\n")
+                        .arg(QLatin1String(verb)).arg(i >> 16).arg((i >> 8) & 255).arg(i & 255).toLatin1());
+        f.write(last);
+        f.write("\n");
+        f.close();
+        ASSERT_EQ(ip("-batch " + batch.toStdString()), 0);
+        EXPECT_EQ(answer(), expected) << last;
+    }
+    QFile::remove(batch);
+}
+
+// Whether or not the process may make a namespace: a socket that cannot be
+// opened makes the query a run-time error; it binds once it can.
+TEST(ConnectivityBinding, ARoutingSocketThatCannotBeOpenedIsARunTimeError) {
+    EXPECT_EXIT(
+        {
+            rlimit old{};
+            getrlimit(RLIMIT_NOFILE, &old);
+            const int next = dup(0);
+            close(next);
+            rlimit low = old;
+            low.rlim_cur = rlim_t(next); // the next descriptor is one too many
+            setrlimit(RLIMIT_NOFILE, &low);
+            uint32_t flags = 0;
+            int status = 3;
+            try {
+                network::InternetGetConnectedState(&flags, 0);
+            } catch (const forms::RuntimeError &e) {
+                std::fprintf(stderr, "%d %s\n", e.number(), qPrintable(e.text()));
+                status = e.number() == forms::err::DllLoad ? 0 : 2;
+            }
+            setrlimit(RLIMIT_NOFILE, &old);
+            const int32_t a = network::InternetGetConnectedState(&flags, 0);
+            std::exit(status == 0 && (a == 0 || a == 1) ? 0 : status);
+        },
+        ::testing::ExitedWithCode(0),
+        "48 The connection state cannot be read: cannot open a routing socket: Too many open files");
+}
+
+} // namespace
