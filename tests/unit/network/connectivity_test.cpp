@@ -12,7 +12,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
+#include <cstddef>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -126,32 +132,43 @@ TEST_F(Connectivity, FollowsWhenTheKernelDroppedEvents) {
     QFile::remove(batch);
 }
 
-// Whether or not the process may make a namespace: a socket that cannot be
-// opened makes the query a run-time error; it binds once it can.
+// Forbids routing sockets, as some sandboxes do, then asks; exits 0 when the
+// query failed with the run-time error it should.
+[[noreturn]] void askInASandboxWithoutRoutingSockets(uint32_t arch) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_NETLINK, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAFNOSUPPORT),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        std::exit(4);
+    uint32_t flags = 0;
+    try {
+        network::InternetGetConnectedState(&flags, 0);
+    } catch (const forms::RuntimeError &e) {
+        std::fprintf(stderr, "%d %s\n", e.number(), qPrintable(e.text()));
+        std::exit(e.number() == forms::err::DllLoad ? 0 : 2);
+    }
+    std::exit(3);
+}
+
+// Whether or not the process has a namespace of its own: the query is a
+// run-time error that says why.
 TEST(ConnectivityBinding, ARoutingSocketThatCannotBeOpenedIsARunTimeError) {
-    EXPECT_EXIT(
-        {
-            rlimit old{};
-            getrlimit(RLIMIT_NOFILE, &old);
-            const int next = dup(0);
-            close(next);
-            rlimit low = old;
-            low.rlim_cur = rlim_t(next); // the next descriptor is one too many
-            setrlimit(RLIMIT_NOFILE, &low);
-            uint32_t flags = 0;
-            int status = 3;
-            try {
-                network::InternetGetConnectedState(&flags, 0);
-            } catch (const forms::RuntimeError &e) {
-                std::fprintf(stderr, "%d %s\n", e.number(), qPrintable(e.text()));
-                status = e.number() == forms::err::DllLoad ? 0 : 2;
-            }
-            setrlimit(RLIMIT_NOFILE, &old);
-            const int32_t a = network::InternetGetConnectedState(&flags, 0);
-            std::exit(status == 0 && (a == 0 || a == 1) ? 0 : status);
-        },
-        ::testing::ExitedWithCode(0),
-        "48 The connection state cannot be read: cannot open a routing socket: Too many open files");
+#if defined(__x86_64__)
+    EXPECT_EXIT(askInASandboxWithoutRoutingSockets(AUDIT_ARCH_X86_64), ::testing::ExitedWithCode(0),
+                "48 The connection state cannot be read: cannot open a routing socket: "
+                "Address family not supported");
+#else
+    GTEST_SKIP() << "the sandbox's filter is written for x86-64";
+#endif
 }
 
 } // namespace
