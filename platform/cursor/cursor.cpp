@@ -4,14 +4,19 @@
 // and which of our top-level windows is the one under it, asked of the server
 // once after an event says it may have changed, and the innermost widget
 // there, looked up again only after our own widgets changed.
+//
+// The server's events come on a connection of our own, read by a thread that
+// only raises flags: the UI thread looks at them when it next asks, and its
+// event loop has no socket more to poll every millisecond.
 #include "cursor.h"
 #include <QApplication>
 #include <QCursor>
 #include <QHash>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QWidget>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -27,30 +32,49 @@ public:
     static Tracker *create();
     ~Tracker() override;
 
+    bool broken() const { return broken_.load(std::memory_order_relaxed); }
     QPoint pos() {
-        refresh();
+        refreshIfStale();
         return global_;
     }
-    QWidget *windowAt(QPoint p);
+    QWidget *windowAt(QPoint p) {
+        refreshIfStale();
+        if (p != global_)
+            return QApplication::widgetAt(p); // not the pointer's place: ask Qt
+        if (widgetStale_)
+            lookUpWidget();
+        return under_.data();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Tracker(xcb_connection_t *c, xcb_window_t root, uint8_t xiOpcode);
-    void readEvents();
+    void readEvents(); // the reader thread
     void take(const xcb_generic_event_t *event);
+    void refreshIfStale() {
+        if (pointerStale_.load(std::memory_order_acquire))
+            refresh();
+    }
     void refresh();
+    void lookUpWidget();
     xcb_window_t rootLevelAncestor(xcb_window_t w);
 
     xcb_connection_t *c_;
     xcb_window_t root_;
     uint8_t xiOpcode_;
-    QSocketNotifier notifier_;
+    xcb_window_t wakeUp_; // ours alone: a message to it ends the reader
 
-    bool pointerStale_ = true; // ask the server again
-    bool widgetStale_ = true;  // look up the widget under the pointer again
-    uint32_t askedAt_ = 0;     // sequence number of the last pointer query
+    // Raised by the reader and by our windows' events, lowered by the UI thread.
+    std::atomic<bool> pointerStale_{true}; // ask the server again
+    std::atomic<bool> framesStale_{true};  // a window manager may have framed or unframed ours
+    std::atomic<uint32_t> askedAt_{0};     // sequence number of the last pointer query
+    std::atomic<bool> broken_{false};      // the connection is gone
+    std::thread reader_;
+
+    // The UI thread's own.
+    bool widgetStale_ = true; // look up the widget under the pointer again
     QPoint global_;
     QPointer<QWidget> top_; // our top-level window under the pointer, if any
     QPoint local_;          // the pointer in top_'s coordinates
@@ -63,16 +87,16 @@ private:
 Tracker *tracker = nullptr;
 bool bound = false;
 
-Tracker *bind() {
-    bound = true;
-    tracker = Tracker::create();
-    return tracker;
+inline Tracker *current() {
+    if (!bound) {
+        bound = true;
+        tracker = Tracker::create();
+    }
+    return tracker && !tracker->broken() ? tracker : nullptr;
 }
 
-inline Tracker *current() { return bound ? tracker : bind(); }
-
 Tracker *Tracker::create() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !qApp)
+    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     int screen = 0;
     xcb_connection_t *c = xcb_connect(nullptr, &screen);
@@ -119,32 +143,43 @@ Tracker *Tracker::create() {
 }
 
 Tracker::Tracker(xcb_connection_t *c, xcb_window_t root, uint8_t xiOpcode)
-    : QObject(qApp), c_(c), root_(root), xiOpcode_(xiOpcode),
-      notifier_(xcb_get_file_descriptor(c), QSocketNotifier::Read) {
-    connect(&notifier_, &QSocketNotifier::activated, this, &Tracker::readEvents);
+    : QObject(qApp), c_(c), root_(root), xiOpcode_(xiOpcode), wakeUp_(xcb_generate_id(c)) {
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, wakeUp_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_flush(c_);
     qApp->installEventFilter(this);
+    reader_ = std::thread([this] { readEvents(); });
 }
 
 Tracker::~Tracker() {
-    notifier_.setEnabled(false);
     if (tracker == this) {
         tracker = nullptr;
         bound = false; // a later application binds afresh
     }
+    if (!broken()) {
+        xcb_client_message_event_t bye{};
+        bye.response_type = XCB_CLIENT_MESSAGE;
+        bye.format = 32;
+        bye.window = wakeUp_;
+        xcb_send_event(c_, 0, wakeUp_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&bye));
+        xcb_flush(c_);
+    }
+    reader_.join();
     xcb_disconnect(c_);
 }
 
 void Tracker::readEvents() {
-    while (xcb_generic_event_t *e = xcb_poll_for_event(c_)) {
-        take(e);
+    while (xcb_generic_event_t *e = xcb_wait_for_event(c_)) {
+        const bool bye = (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                         reinterpret_cast<xcb_client_message_event_t *>(e)->window == wakeUp_;
+        if (!bye)
+            take(e);
         std::free(e);
+        if (bye)
+            return;
     }
-    if (xcb_connection_has_error(c_)) {
-        // The server is gone; Qt's own calls answer from now on.
-        notifier_.setEnabled(false);
-        tracker = nullptr;
-        deleteLater();
-    }
+    // The server is gone; Qt's own calls answer from now on.
+    broken_.store(true, std::memory_order_relaxed);
 }
 
 void Tracker::take(const xcb_generic_event_t *e) {
@@ -159,7 +194,7 @@ void Tracker::take(const xcb_generic_event_t *e) {
     case XCB_UNMAP_NOTIFY:
     case XCB_REPARENT_NOTIFY:
     case XCB_DESTROY_NOTIFY:
-        frames_.clear(); // a window manager may have framed or unframed ours
+        framesStale_.store(true, std::memory_order_relaxed);
         moved = true;
         break;
     case XCB_CONFIGURE_NOTIFY: // moved, resized or restacked
@@ -172,8 +207,8 @@ void Tracker::take(const xcb_generic_event_t *e) {
     }
     // An event the server sent before it answered the last query is in
     // that answer already.
-    if (moved && int32_t(e->full_sequence - askedAt_) >= 0)
-        pointerStale_ = true;
+    if (moved && int32_t(e->full_sequence - askedAt_.load(std::memory_order_acquire)) >= 0)
+        pointerStale_.store(true, std::memory_order_release);
 }
 
 bool Tracker::eventFilter(QObject *o, QEvent *e) {
@@ -184,11 +219,11 @@ bool Tracker::eventFilter(QObject *o, QEvent *e) {
         // The pointer warped into, out of or across one of our windows: no
         // raw motion comes for a warp.
         if (o->isWindowType())
-            pointerStale_ = true;
+            pointerStale_.store(true, std::memory_order_relaxed);
         break;
     case QEvent::WinIdChange:
-        frames_.clear();
-        pointerStale_ = true;
+        framesStale_.store(true, std::memory_order_relaxed);
+        pointerStale_.store(true, std::memory_order_relaxed);
         break;
     case QEvent::Show:
     case QEvent::Hide:
@@ -198,7 +233,7 @@ bool Tracker::eventFilter(QObject *o, QEvent *e) {
     case QEvent::ChildRemoved:
     case QEvent::ParentChange:
         if (o->isWindowType() || (o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()))
-            pointerStale_ = true;
+            pointerStale_.store(true, std::memory_order_relaxed);
         if (o->isWidgetType())
             widgetStale_ = true;
         break;
@@ -231,10 +266,10 @@ xcb_window_t Tracker::rootLevelAncestor(xcb_window_t w) {
 }
 
 void Tracker::refresh() {
-    if (!pointerStale_)
-        return;
-    pointerStale_ = false;
+    pointerStale_.store(false, std::memory_order_relaxed);
     widgetStale_ = true;
+    if (framesStale_.exchange(false, std::memory_order_relaxed))
+        frames_.clear();
 
     struct Candidate {
         QWidget *window;
@@ -249,9 +284,10 @@ void Tracker::refresh() {
         ours.push_back({w, id, rootLevelAncestor(id), {}});
     }
     // One round trip: the root's child under the pointer, and the pointer
-    // as each of our windows sees it.
+    // as each of our windows sees it. The requests go out with the first
+    // wait for an answer, after askedAt_ is set.
     const xcb_query_pointer_cookie_t rootCookie = xcb_query_pointer(c_, root_);
-    askedAt_ = rootCookie.sequence;
+    askedAt_.store(rootCookie.sequence, std::memory_order_release);
     for (Candidate &k : ours)
         k.cookie = xcb_query_pointer(c_, k.id);
 
@@ -277,25 +313,12 @@ void Tracker::refresh() {
         }
         std::free(r);
     }
-
-    // Events read while waiting for the answers sit in xcb's queue, where the
-    // socket notifier would never see them.
-    while (xcb_generic_event_t *e = xcb_poll_for_queued_event(c_)) {
-        take(e);
-        std::free(e);
-    }
 }
 
-QWidget *Tracker::windowAt(QPoint p) {
-    refresh();
-    if (p != global_)
-        return QApplication::widgetAt(p); // not the pointer's place: ask Qt
-    if (widgetStale_) {
-        widgetStale_ = false;
-        QWidget *w = top_ ? top_->childAt(local_) : nullptr;
-        under_ = w ? w : top_.data();
-    }
-    return under_.data();
+void Tracker::lookUpWidget() {
+    widgetStale_ = false;
+    QWidget *w = top_ ? top_->childAt(local_) : nullptr;
+    under_ = w ? w : top_.data();
 }
 
 } // namespace
@@ -303,10 +326,8 @@ QWidget *Tracker::windowAt(QPoint p) {
 int32_t GetCursorPos(POINT *lpPoint) {
     if (!lpPoint)
         return 0;
-    const QPoint p = [] {
-        Tracker *t = current();
-        return t ? t->pos() : QCursor::pos();
-    }();
+    Tracker *t = current();
+    const QPoint p = t ? t->pos() : QCursor::pos();
     lpPoint->x = p.x();
     lpPoint->y = p.y();
     return 1;

@@ -2,11 +2,11 @@
 // and has its carrier. The program asks on every millisecond tick, so the
 // answer lives in memory: worked out from a dump of the kernel's links and
 // routes, and worked out again whenever an rtnetlink event says a link or a
-// default route changed.
+// default route changed. The events are waited for on a thread, so the UI
+// thread's event loop has no socket more to poll every millisecond.
 #include "connectivity.h"
 #include "forms/runtime_error.h"
-#include <QCoreApplication>
-#include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <libmnl/libmnl.h>
@@ -14,6 +14,7 @@
 #include <linux/rtnetlink.h>
 #include <set>
 #include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 namespace network {
@@ -113,51 +114,50 @@ int onEvent(const nlmsghdr *nlh, void *data) {
     return MNL_CB_OK;
 }
 
-class Watcher : public QObject {
+// Reads the kernel's events on a thread of its own, which lives as long as
+// the process; the UI thread only loads the answer it keeps.
+class Watcher {
 public:
     // nullptr, with the reason in why, when the state cannot be learned.
     static Watcher *create(QString *why);
-    ~Watcher() override;
 
-    bool connected() const { return connected_; }
-    bool failed() const { return !failure_.isEmpty(); }
+    // 1 connected, 0 not; -1 once the state can no longer be learned, and
+    // failure() says why.
+    int32_t state() const { return state_.load(std::memory_order_acquire); }
     const QString &failure() const { return failure_; }
 
 private:
-    Watcher() : QObject(QCoreApplication::instance()), buffer_(32768) {}
+    Watcher() : buffer_(32768) {}
+    ~Watcher();
     bool open(QString *why);
     bool resync(QString *why);
     bool dump(uint16_t type, mnl_cb_t cb, Tables *tables, QString *why);
-    void readEvents();
+    void run();
 
-    mnl_socket *events_ = nullptr;  // notifications, read as they come
+    mnl_socket *events_ = nullptr;  // notifications, waited for by the thread
     mnl_socket *queries_ = nullptr; // dumps, read at once
-    QSocketNotifier *notifier_ = nullptr;
-    std::vector<char> buffer_; // a dump's messages come in datagrams of up to 32 KiB
+    std::vector<char> buffer_;      // a dump's messages come in datagrams of up to 32 KiB
     uint32_t seq_ = 0;
-    bool connected_ = false;
-    QString failure_;
+    QString failure_; // written before state_ turns -1
+    std::atomic<int32_t> state_{0};
 };
 
 Watcher *watcher = nullptr;
 
 Watcher *Watcher::create(QString *why) {
-    if (!QCoreApplication::instance()) {
-        *why = QStringLiteral("no event loop runs to follow the routing events");
-        return nullptr;
-    }
     auto *w = new Watcher;
     if (!w->open(why) || !w->resync(why)) {
         delete w;
         return nullptr;
     }
+    std::thread([w] { w->run(); }).detach();
     return w;
 }
 
 bool Watcher::open(QString *why) {
     // Subscribe before the first dump: a change during the dump then comes
     // as an event and the tables are read again.
-    events_ = mnl_socket_open2(NETLINK_ROUTE, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    events_ = mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC);
     if (!events_ || mnl_socket_bind(events_, RTMGRP_LINK | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE, MNL_SOCKET_AUTOPID) < 0) {
         *why = systemError("cannot open a routing socket");
         return false;
@@ -170,15 +170,10 @@ bool Watcher::open(QString *why) {
     // The kernel answers a dump at once; never wait on it for long.
     const timeval timeout{2, 0};
     setsockopt(mnl_socket_get_fd(queries_), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    notifier_ = new QSocketNotifier(mnl_socket_get_fd(events_), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &Watcher::readEvents);
     return true;
 }
 
 Watcher::~Watcher() {
-    if (watcher == this)
-        watcher = nullptr;
-    delete notifier_;
     if (events_)
         mnl_socket_close(events_);
     if (queries_)
@@ -225,38 +220,48 @@ bool Watcher::resync(QString *why) {
             return false;
         if (t.interrupted)
             continue;
-        connected_ = false;
+        bool connected = false;
         for (uint32_t via : t.defaultVia)
-            connected_ = connected_ || t.up.count(via) > 0;
+            connected = connected || t.up.count(via) > 0;
+        state_.store(connected ? 1 : 0, std::memory_order_release);
         return true;
     }
     *why = QStringLiteral("the routing tables keep changing while being read");
     return false;
 }
 
-void Watcher::readEvents() {
-    bool changed = false;
+void Watcher::run() {
+    const int fd = mnl_socket_get_fd(events_);
+    QString why;
     for (;;) {
-        const ssize_t n = mnl_socket_recvfrom(events_, buffer_.data(), buffer_.size());
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                break;
-            if (errno == EINTR)
-                continue;
-            if (errno == ENOBUFS) { // events were dropped: read the tables afresh
-                changed = true;
-                continue;
+        // Wait for an event, take all that are queued behind it, then read
+        // the tables once.
+        bool changed = false;
+        int flags = 0;
+        for (;;) {
+            const ssize_t n = recv(fd, buffer_.data(), buffer_.size(), flags);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    break;
+                if (errno == EINTR)
+                    continue;
+                if (errno != ENOBUFS) {
+                    why = systemError("cannot follow the routing events");
+                    break;
+                }
+                changed = true; // events were dropped: read the tables afresh
+            } else {
+                mnl_cb_run(buffer_.data(), size_t(n), 0, 0, onEvent, &changed);
             }
-            failure_ = systemError("cannot follow the routing events");
-            notifier_->setEnabled(false);
+            flags = MSG_DONTWAIT;
+        }
+        if (why.isEmpty() && changed)
+            resync(&why);
+        if (!why.isEmpty()) {
+            failure_ = why;
+            state_.store(-1, std::memory_order_release);
             return;
         }
-        mnl_cb_run(buffer_.data(), size_t(n), 0, 0, onEvent, &changed);
-    }
-    QString why;
-    if (changed && !resync(&why)) {
-        failure_ = why;
-        notifier_->setEnabled(false);
     }
 }
 
@@ -273,11 +278,12 @@ int32_t InternetGetConnectedState(uint32_t *lpdwFlags, uint32_t) {
         if (!watcher)
             cannotRead(why);
     }
-    if (watcher->failed())
+    const int32_t state = watcher->state();
+    if (state < 0)
         cannotRead(watcher->failure());
     if (lpdwFlags)
         *lpdwFlags = 0;
-    return watcher->connected() ? 1 : 0;
+    return state;
 }
 
 } // namespace network

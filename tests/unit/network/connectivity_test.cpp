@@ -1,11 +1,11 @@
 // The connectivity query against the real kernel, in a network namespace of
 // the test's own: links (veth pairs, both ends up for a carrier) and routes
-// are made with ip(8), and the answer must
-// follow each change once the event loop has run.
+// are made with ip(8), and the answer must follow each change.
 #include "forms/runtime_error.h"
 #include "netns.h"
 #include "network/connectivity.h"
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -17,6 +17,8 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,14 +28,30 @@ namespace {
 
 int ip(const std::string &args) { return std::system(("ip " + args + " >/dev/null 2>&1").c_str()); }
 
-int32_t answer() {
-    // The kernel queues its events before ip(8) returns: one pass of the
-    // event loop reads them.
-    QCoreApplication::processEvents();
+int32_t query() {
     uint32_t flags = 99;
     const int32_t a = network::InternetGetConnectedState(&flags, 0);
     EXPECT_EQ(flags, 0u);
     return a;
+}
+
+// The kernel has sent its events when ip(8) returns, and the watcher takes
+// them as they come: the answer must turn to the expected one and stay.
+::testing::AssertionResult answers(int32_t expected) {
+    QElapsedTimer t;
+    t.start();
+    int32_t a = query();
+    while (a != expected && t.elapsed() < 2000) {
+        QThread::msleep(1);
+        a = query();
+    }
+    if (a != expected)
+        return ::testing::AssertionFailure() << "answers " << a << ", not " << expected;
+    QThread::msleep(30);
+    a = query();
+    if (a != expected)
+        return ::testing::AssertionFailure() << "answered " << expected << " for a moment, then " << a;
+    return ::testing::AssertionSuccess();
 }
 
 class Connectivity : public ::testing::Test {
@@ -42,7 +60,7 @@ protected:
         if (!inPrivateNetwork)
             GTEST_SKIP() << "needs root, for a network namespace of its own";
         cleanUp();
-        ASSERT_EQ(answer(), 0) << "an empty namespace has no default route";
+        ASSERT_TRUE(answers(0)) << "an empty namespace has no default route";
     }
     void TearDown() override {
         if (inPrivateNetwork)
@@ -101,33 +119,82 @@ class Follows : public Connectivity, public ::testing::WithParamInterface<Scenar
 TEST_P(Follows, EachStep) {
     for (const Step &step : GetParam().steps) {
         ASSERT_EQ(ip(step.command), 0) << "ip " << step.command;
-        EXPECT_EQ(answer(), step.expected) << "after ip " << step.command;
+        EXPECT_TRUE(answers(step.expected)) << "after ip " << step.command;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernel, Follows, ::testing::ValuesIn(scenarios),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// More events than the socket can queue: the kernel drops some, the last
-// among them, and says so once; the tables must be read afresh.
+// Holds the one other thread of this process, the watcher's, still for as
+// long as it lives: a child process stops it with ptrace and lets it go at
+// the end. Meanwhile the kernel's events pile up on its socket.
+class WatcherHeld {
+public:
+    WatcherHeld() {
+        for (const QString &name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (name.toInt() != getpid())
+                tid_ = name.toInt();
+        int held[2], done[2];
+        if (tid_ == 0 || pipe(held) != 0 || pipe(done) != 0)
+            return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(held[0]);
+            close(done[1]);
+            char c = ptrace(PTRACE_SEIZE, tid_, nullptr, nullptr) == 0 &&
+                             ptrace(PTRACE_INTERRUPT, tid_, nullptr, nullptr) == 0 &&
+                             waitpid(tid_, nullptr, __WALL) == tid_
+                         ? 'y'
+                         : 'n';
+            if (write(held[1], &c, 1) == 1)
+                c = read(done[0], &c, 1);
+            _exit(0); // the thread goes on when its tracer is gone
+        }
+        close(held[1]);
+        close(done[0]);
+        char c = 'n';
+        holding_ = child_ > 0 && read(held[0], &c, 1) == 1 && c == 'y';
+        close(held[0]);
+        release_ = done[1];
+    }
+    ~WatcherHeld() {
+        if (release_ >= 0)
+            close(release_);
+        if (child_ > 0)
+            waitpid(child_, nullptr, 0);
+    }
+    bool holding() const { return holding_; }
+
+private:
+    pid_t tid_ = 0, child_ = -1;
+    int release_ = -1;
+    bool holding_ = false;
+};
+
+// More events than the socket can queue while the watcher cannot read: the
+// kernel drops the rest, the one default route that counts among them, and
+// says so once; the tables must then be read afresh.
 TEST_F(Connectivity, FollowsWhenTheKernelDroppedEvents) {
     ASSERT_EQ(ip("link add d0 type veth peer name e0"), 0);
     ASSERT_EQ(ip("link set e0 up"), 0);
     ASSERT_EQ(ip("link set d0 up"), 0);
-    ASSERT_EQ(answer(), 0);
+    ASSERT_TRUE(answers(0));
     const QString batch = QDir::temp().filePath(QStringLiteral("tolmek-flood-%1").arg(getpid()));
-    for (auto [verb, last, expected] : {std::tuple{"add", "route add default dev d0", 1},
-                                        std::tuple{"del", "route del default", 0}}) {
+    for (auto [verb, expected] : {std::pair{"add", 1}, std::pair{"del", 0}}) {
         QFile f(batch);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 20000; ++i)
-            f.write(QStringLiteral("route %1 10.%2.%3.%4/32 dev d0\n")
-                        .arg(QLatin1String(verb)).arg(i >> 16).arg((i >> 8) & 255).arg(i & 255).toLatin1());
-        f.write(last);
-        f.write("\n");
+        for (int i = 0; i < 5000; ++i)
+            f.write(QStringLiteral("route %1 10.1.%2.%3/32 dev d0\n").arg(QLatin1String(verb)).arg(i >> 8).arg(i & 255).toLatin1());
+        f.write(QStringLiteral("route %1 default dev d0\n").arg(QLatin1String(verb)).toLatin1());
         f.close();
-        ASSERT_EQ(ip("-batch " + batch.toStdString()), 0);
-        EXPECT_EQ(answer(), expected) << last;
+        {
+            WatcherHeld held;
+            if (!held.holding())
+                GTEST_SKIP() << "cannot hold a thread still here (ptrace)";
+            ASSERT_EQ(ip("-batch " + batch.toStdString()), 0);
+        }
+        EXPECT_TRUE(answers(expected)) << verb;
     }
     QFile::remove(batch);
 }

@@ -1,5 +1,4 @@
 #include "netns.h"
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@ int main(int argc, char **argv) {
         listing = listing || std::string_view(argv[i]) == "--gtest_list_tests";
     if (!listing && geteuid() == 0)
         inPrivateNetwork = unshare(CLONE_NEWNET) == 0;
-    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     return RUN_ALL_TESTS();
