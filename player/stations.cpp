@@ -1,4 +1,5 @@
 #include "stations.h"
+#include "assets.h"
 #include "forms/runtime_error.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -148,7 +149,7 @@ StationTable::StationTable(const Servers &servers) {
         if (r.port)
             address += QLatin1Char(':') + QString::number(r.port);
         address += QLatin1String(r.path);
-        const QString label = QStringLiteral(":/labels/%1%2.png").arg(QLatin1Char(letter(r.group))).arg(r.index);
+        const QString label = assets::labelPath(letter(r.group), r.index);
         groups_[static_cast<size_t>(r.group)].push_back({r.group, r.index, address, r.tileX, r.tileY, label});
     }
 }

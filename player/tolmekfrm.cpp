@@ -1,5 +1,6 @@
 #include "tolmekfrm.h"
 #include "aboutfrm.h"
+#include "assets.h"
 #include "mdl.h"
 #include "network/connectivity.h"
 #include <QImage>
@@ -52,7 +53,7 @@ void raiseInOrder(std::initializer_list<QWidget *> backToFront) {
 TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     : forms::Form(QSize(704, 511)), table_(table) {
     setWindowTitle(QStringLiteral("Tolmek Persian Radio & Television"));
-    setWindowIcon(QIcon(QStringLiteral(":/icon/tolmek.ico")));
+    setWindowIcon(QIcon(assets::iconPath));
     InternetGetConnectedState = network::InternetGetConnectedState;
     QWidget *c = client();
 
@@ -74,7 +75,7 @@ TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     DisP = new forms::PictureBox(c);
     DisP->setGeometry(40, 400, 281, 41);
     DisP->hide();
-    TD = new forms::ImageControl(c, QImage(QStringLiteral(":/tiles/TD.jpg")));
+    TD = new forms::ImageControl(c, QImage(assets::tileSheetPath));
     TD->move(8, 520);
     TD->hide();
 

@@ -25,8 +25,14 @@ Form::Form(QSize clientSize, QWidget *parent)
 void Form::setFrameMargins(const QMargins &margins) {
     margins_ = margins;
     const bool framed = !margins.isNull();
-    if (framed)
-        setWindowFlag(Qt::FramelessWindowHint, true);
+    // Qt drops the frameless hint while a customised caption asks for a close
+    // button, so the caption hints go: the skin draws the caption.
+    if (framed && !windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        const bool shown = isVisible(); // new flags hide the window
+        setWindowFlags(windowType() | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+        if (shown)
+            show();
+    }
     setFixedSize(clientSize_.grownBy(margins));
     client_->move(margins.left(), margins.top());
 }

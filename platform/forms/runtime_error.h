@@ -25,6 +25,7 @@ private:
 // Well-known numbers, kept from the run time the program was written for.
 namespace err {
 constexpr int FileNotFound = 53;
+constexpr int PathFileAccess = 75;
 constexpr int BadFileFormat = 321;
 constexpr int ControlArrayElement = 340;
 constexpr int InvalidProperty = 380;

@@ -22,8 +22,7 @@ def running(tmp_path):
         origin = t.client_origin(Image.open(x.screenshot(str(tmp_path / "main.png"))), window)
         yield x, proc, wid, origin
     finally:
-        proc.terminate()
-        proc.wait(timeout=10)
+        t.stop(proc)
         x.close()
 
 
@@ -73,8 +72,9 @@ def test_about_centres_over_the_moved_main_window(running):
     x, proc, wid, origin = running
     wx, wy, _, _ = x.geometry(wid)
     offset = (origin[0] - wx, origin[1] - wy)  # the skin's frame around the client area
-    # Near an edge and partly past it: the About window is centred all the same.
-    for place in [(20, 30), (900, 700)]:
+    # Near an edge and partly past it (the About button still on the screen):
+    # the About window is centred all the same.
+    for place in [(20, 30), (900, 380)]:
         x.run("xdotool", "windowmove", "--sync", wid, str(place[0]), str(place[1]), check=False)
         time.sleep(0.3)
         mx, my, mw, mh = x.geometry(wid)
@@ -83,5 +83,7 @@ def test_about_centres_over_the_moved_main_window(running):
         time.sleep(0.2)
         ax, ay, aw, ah = x.geometry(about)
         assert abs((ax + aw / 2) - (mx + mw / 2)) <= 1 and abs((ay + ah / 2) - (my + mh / 2)) <= 1
-        x.run("xdotool", "key", "--window", about, "Escape")
+        # Escape as typed on the keyboard, to the About window that has the focus.
+        x.run("xdotool", "windowfocus", "--sync", about, check=False)
+        x.run("xdotool", "key", "Escape")
         assert gone(x, "^About$")

@@ -51,8 +51,16 @@ class Xvfb:
         return path
 
     def close(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
+        stop(self.proc)
+
+
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
 
 
 def workdir_with_skin():

@@ -19,14 +19,6 @@ def x():
     server.close()
 
 
-def stop(proc):
-    proc.terminate()
-    try:
-        proc.wait(timeout=10)
-    except Exception:
-        proc.kill()
-
-
 def test_skinned_window_opens_centred(x, tmp_path):
     proc = t.start(x, t.workdir_with_skin())
     try:
@@ -42,7 +34,7 @@ def test_skinned_window_opens_centred(x, tmp_path):
         assert any(p != (255, 255, 255) for p in frame_row)
         assert proc.poll() is None
     finally:
-        stop(proc)
+        t.stop(proc)
 
 
 def expect_error(x, proc, text):
@@ -76,7 +68,7 @@ def test_skin_is_looked_for_in_the_working_directory(x):
     try:
         x.wait_window(t.TITLE)
     finally:
-        stop(proc)
+        t.stop(proc)
     os.remove(os.path.join(elsewhere, "Tolmek.data"))
     proc = t.start(x, elsewhere)
     expect_error(x, proc, "Tolmek.data")

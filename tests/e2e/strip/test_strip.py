@@ -35,6 +35,5 @@ def test_strip_shows_the_clicked_stations_tile(tmp_path):
         assert np.abs(after - sheet[266:299, 0:273]).max() <= 3
         assert proc.poll() is None
     finally:
-        proc.terminate()
-        proc.wait(timeout=10)
+        t.stop(proc)
         x.close()

@@ -9,28 +9,43 @@
 
 namespace {
 
-pid_t startXvfb() {
+// Xvfb on a display number of our choosing: its lock file makes sure that
+// of several servers started at once for one number only one lives, and the
+// others exit before they say they are ready. -displayfd alone picks numbers
+// that servers started together may share.
+pid_t startXvfbOn(int display) {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char *>(nullptr));
+        const std::string name = ":" + std::to_string(display), fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    char ready[16] = {};
+    const ssize_t n = pid > 0 ? read(fds[0], ready, sizeof ready - 1) : -1;
     close(fds[0]);
-    if (pid < 0 || n <= 0)
-        return -1;
-    std::string display(number, size_t(n));
-    display.erase(display.find_last_not_of('\n') + 1);
-    setenv("DISPLAY", (":" + display).c_str(), 1);
-    return pid;
+    if (n > 0)
+        return pid;
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+pid_t startXvfb() {
+    const int first = 200 + getpid() % 600;
+    for (int display = first; display < first + 50; ++display) {
+        const pid_t pid = startXvfbOn(display);
+        if (pid > 0) {
+            setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+            return pid;
+        }
+    }
+    return -1;
 }
 
 } // namespace

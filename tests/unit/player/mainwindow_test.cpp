@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include "qt_print.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -220,12 +221,18 @@ TEST_F(MainWindow, AboutOpensCentredAndClosesOnlyForAboutForm) {
 
 TEST_F(MainWindow, AboutBlocksClicksOnTheMainWindowAndEscapeCloses) {
     show();
+    forms::CommandButton *r1 = form->group(GroupId::Radio).buttons(1);
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, r1->mapTo(form.get(), QPoint(5, 12)));
+    ASSERT_EQ(form->WMP->URL(), table.entry(GroupId::Radio, 1).address) << "the same click works without the About window";
+    form->WMP->setURL(QString());
     const QString before = form->WMP->URL();
     QTimer::singleShot(0, [&] {
         Aboutfrm *about = form->about();
         ASSERT_NE(about, nullptr);
-        // Input to the main window is blocked while the About window is up.
-        QTest::mouseClick(form->group(GroupId::Radio).buttons(1), Qt::LeftButton, {}, QPoint(5, 12));
+        // Input to the main window is blocked while the About window is up:
+        // a click sent as the window system sends it sets nothing.
+        forms::CommandButton *b = form->group(GroupId::Radio).buttons(1);
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, b->mapTo(form.get(), QPoint(5, 12)));
         EXPECT_EQ(form->WMP->URL(), before);
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(about, &escape);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "qt_print.h"
 #include <gtest/gtest.h>
 
 using namespace player;
