@@ -9,6 +9,8 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLMEK_VERSION));
     std::setlocale(LC_NUMERIC, "C"); // the media engine parses numbers in the C locale
 
+    // The skin's images decode on worker threads while the window is built.
+    skin::Skin::Prefetch(player::TOLMEKfrm::SkinFile);
     try {
         const player::StationTable table(player::Servers::read(player::Servers::defaultPath()));
         player::TOLMEKfrm form(table);

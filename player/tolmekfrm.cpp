@@ -4,12 +4,12 @@
 #include "mdl.h"
 #include "network/connectivity.h"
 #include <QImage>
+#include <future>
 
 namespace player {
 
 namespace {
 
-const QString kSkinFile = QStringLiteral("Tolmek.data");
 
 // Where a group's buttons and labels lie in its frame.
 struct Column {
@@ -50,8 +50,21 @@ void raiseInOrder(std::initializer_list<QWidget *> backToFront) {
 
 } // namespace
 
+const QString TOLMEKfrm::SkinFile = QStringLiteral("Tolmek.data");
+
 TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     : forms::Form(QSize(704, 511)), table_(table) {
+    // Decoding the pictures is most of the time it takes to build the window:
+    // they decode on worker threads while the controls are made.
+    auto sheet = std::async(std::launch::async, [] { return QImage(assets::tileSheetPath); });
+    auto labels = std::async(std::launch::async, [&table] {
+        std::vector<QImage> images;
+        for (GroupId g : {GroupId::Radio, GroupId::Television, GroupId::Third})
+            for (const StationEntry &e : table.group(g))
+                images.emplace_back(e.label);
+        return images;
+    });
+
     setWindowTitle(QStringLiteral("Tolmek Persian Radio & Television"));
     setWindowIcon(QIcon(assets::iconPath));
     InternetGetConnectedState = network::InternetGetConnectedState;
@@ -75,9 +88,6 @@ TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     DisP = new forms::PictureBox(c);
     DisP->setGeometry(40, 400, 281, 41);
     DisP->hide();
-    TD = new forms::ImageControl(c, QImage(assets::tileSheetPath));
-    TD->move(8, 520);
-    TD->hide();
 
     // Controls carry their names, as logs and tests know them.
     setObjectName(QStringLiteral("TOLMEKfrm"));
@@ -93,6 +103,14 @@ TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     buildGroup(groups_[1], TFrame);
     buildGroup(groups_[2], DFrame);
     raiseInOrder({FWMP, PMP, RFrame, TFrame, cmdAbout, DFrame, TDPicture, DisP});
+    TD = new forms::ImageControl(c, sheet.get());
+    TD->move(8, 520);
+    TD->hide();
+    const std::vector<QImage> pictures = labels.get();
+    auto picture = pictures.begin();
+    for (StationGroup &g : groups_)
+        for (int k = 1; k <= g.N; ++k)
+            g.labels(k)->setPicture(*picture++);
 
     // Stacking inside the frames, back to front.
     StationGroup &r = group(GroupId::Radio), &t = group(GroupId::Television), &d = group(GroupId::Third);
@@ -148,7 +166,6 @@ void TOLMEKfrm::buildGroup(StationGroup &g, forms::Frame *frame) {
             auto *label = new forms::PictureBox(frame);
             const int labelTop = (g.id == GroupId::Television && k == 2) ? top + 3 : top + 4;
             label->setGeometry(col.buttonLeft + 16, labelTop, layout.labelWidths[size_t(k - 1)], kLabelHeight);
-            label->setPicture(QImage(table_.entry(g.id, k).label));
             g.labels.add(label);
             label->setObjectName(QStringLiteral("%1Pic(%2)").arg(QLatin1Char(layout.inside[0])).arg(k));
 
@@ -166,7 +183,7 @@ void TOLMEKfrm::buildGroup(StationGroup &g, forms::Frame *frame) {
 }
 
 void TOLMEKfrm::Load() {
-    SKN.LoadSkin(kSkinFile);
+    SKN.LoadSkin(SkinFile);
     SKN.ApplySkin(hWnd());
     SKN.ApplySkinByName(hWnd(), QStringLiteral("MainForm"));
     SKN.ApplySkinByName(DFrame->hWnd(), QStringLiteral("DFrame"));

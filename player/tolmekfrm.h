@@ -32,6 +32,8 @@ public:
     ~TOLMEKfrm() override;
 
     void Load();
+    // The skin, looked for in the working directory.
+    static const QString SkinFile;
 
     // Handlers. The six Click and six MouseMove events of the station
     // arrays arrive with their group.

@@ -144,7 +144,9 @@ void Engine::apply(Record &r, const Object *object) {
         else if (!form->frameMargins().isNull())
             form->setFrameMargins(QMargins());
         form->setMouseTracking(object && object->frame && object->frame->close);
-        updateMask(r);
+        // A hidden window gets its resize at the show, which shapes it then.
+        if (!w->testAttribute(Qt::WA_PendingResizeEvent))
+            updateMask(r);
         r.client->update();
         break;
     }
@@ -309,8 +311,11 @@ void Engine::updateMask(Record &r) {
     QImage shape(w->size(), QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
+        // The client area is opaque whatever the frame paints there.
         QPainter p(&shape);
+        p.setClipRegion(QRegion(shape.rect()).subtracted(r.client->geometry()));
         drawPaint(p, frame->paint, shape.rect());
+        p.setClipping(false);
         p.fillRect(r.client->geometry(), Qt::black);
     }
     w->setMask(opaqueRegion(shape));

@@ -51,6 +51,14 @@ QString jsonType(const QJsonValue &v) {
 
 class Reader {
 public:
+    struct Decoded {
+        QImage image;
+        QSize size;
+        QString error;
+        bool unread = false; // the entry itself could not be read there
+    };
+    using Decoding = QHash<QString, std::shared_future<Decoded>>;
+
     Reader(const QByteArray &bytes, const QString &file) : bytes_(bytes), file_(file) {}
 
     std::shared_ptr<const SkinData> read() {
@@ -83,6 +91,7 @@ private:
 
     // ---- archive ----
 
+public:
     void open() {
         zip_error_t error;
         zip_error_init(&error);
@@ -125,6 +134,7 @@ private:
         }
     }
 
+private:
     QByteArray entry(const QString &name, const QString &key) {
         const QString where = key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key);
         const auto it = index_.constFind(name);
@@ -155,27 +165,50 @@ private:
         return out;
     }
 
-    // Every PNG of the archive is decoded at once on worker threads, while
-    // the manifest is read; the manifest's references then take the results.
-    void startDecoding() {
-        for (auto it = index_.constBegin(); it != index_.constEnd(); ++it) {
-            if (!it.key().endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-                continue;
-            QByteArray bytes;
-            try {
-                bytes = entry(it.key(), {});
-            } catch (const forms::RuntimeError &) {
-                continue; // reported with its key when the manifest names it
-            }
-            decoding_.insert(it.key(), std::async(std::launch::async, decodePng, std::move(bytes)).share());
-        }
+public:
+    // Every PNG of the archive is inflated and decoded at once on worker
+    // threads, while the manifest is read; its references then take the results.
+    Decoding startDecoding() {
+        for (auto it = index_.constBegin(); it != index_.constEnd(); ++it)
+            if (it.key().endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && !decoding_.contains(it.key()))
+                decoding_.insert(it.key(),
+                                 std::async(std::launch::async, decodeEntry, bytes_, it->index, it->size).share());
+        return decoding_;
     }
+    void takeDecoding(const Decoding &decoding) { decoding_ = decoding; }
 
-    struct Decoded {
-        QImage image;
-        QSize size;
-        QString error;
-    };
+private:
+    // On a worker: a handle on the archive of its own, since one is not to be
+    // shared between threads. The sizes were checked when the archive was opened.
+    static Decoded decodeEntry(QByteArray archive, zip_uint64_t index, qint64 size) {
+        Decoded unread;
+        unread.unread = true;
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+        std::unique_ptr<zip_t, ZipCloser> zip(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+        zip_error_fini(&error);
+        if (!zip) {
+            if (source)
+                zip_source_free(source);
+            return unread;
+        }
+        std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip.get(), index, 0));
+        if (!f)
+            return unread;
+        QByteArray bytes(size, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < size) {
+            const zip_int64_t n = zip_fread(f.get(), bytes.data() + got, zip_uint64_t(size - got));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        char extra;
+        if (got != size || zip_fread(f.get(), &extra, 1) != 0)
+            return unread;
+        return decodePng(std::move(bytes));
+    }
 
     static Decoded decodePng(QByteArray bytes) {
         QBuffer buffer(&bytes);
@@ -202,7 +235,9 @@ private:
         if (!safeEntryName(name))
             bad(key, QStringLiteral("'%1' is not a name inside the archive").arg(name));
         const auto pending = decoding_.constFind(name);
-        const Decoded d = pending != decoding_.constEnd() ? pending->get() : decodePng(entry(name, key));
+        Decoded d = pending != decoding_.constEnd() ? pending->get() : Decoded{{}, {}, {}, true};
+        if (d.unread) // read here, where a damaged entry is reported with its key
+            d = decodePng(entry(name, key));
         const QString where = QStringLiteral("entry '%1' (%2)").arg(name, key);
         if (!d.size.isValid() || d.size.isEmpty())
             fail(QStringLiteral("%1 is not a PNG image").arg(where));
@@ -686,7 +721,9 @@ std::shared_ptr<const SkinData> readSkin(const QByteArray &bytes, const QString 
     return Reader(bytes, file).read();
 }
 
-std::shared_ptr<const SkinData> readSkinFile(const QString &path) {
+namespace {
+
+QByteArray fileBytes(const QString &path) {
     const QFileInfo info(path);
     if (!info.exists())
         forms::raise(forms::err::FileNotFound,
@@ -708,7 +745,41 @@ std::shared_ptr<const SkinData> readSkinFile(const QString &path) {
     if (f.error() != QFileDevice::NoError)
         forms::raise(forms::err::PathFileAccess,
                      QStringLiteral("Skin file '%1' cannot be read: %2").arg(path, f.errorString()));
-    return readSkin(bytes, path);
+    return bytes;
+}
+
+struct Prefetched {
+    QString path;
+    QByteArray bytes;
+    Reader::Decoding decoding;
+};
+std::future<Prefetched> prefetched; // set and taken on the UI thread
+
+} // namespace
+
+void prefetchSkinFile(const QString &path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    prefetched = std::async(std::launch::async, [absolute] {
+        try {
+            const QByteArray bytes = fileBytes(absolute);
+            Reader reader(bytes, absolute);
+            reader.open();
+            return Prefetched{absolute, bytes, reader.startDecoding()};
+        } catch (const forms::RuntimeError &) {
+            return Prefetched{}; // LoadSkin reports it
+        }
+    });
+}
+
+std::shared_ptr<const SkinData> readSkinFile(const QString &path) {
+    const QByteArray bytes = fileBytes(path);
+    Reader reader(bytes, path);
+    if (prefetched.valid()) {
+        const Prefetched earlier = prefetched.get();
+        if (earlier.path == QFileInfo(path).absoluteFilePath() && earlier.bytes == bytes)
+            reader.takeDecoding(earlier.decoding);
+    }
+    return reader.read();
 }
 
 } // namespace skin

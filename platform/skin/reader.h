@@ -28,5 +28,8 @@ constexpr int Coordinate = 4096;
 std::shared_ptr<const SkinData> readSkin(const QByteArray &bytes, const QString &file);
 // A bare name is looked for in the working directory, as any relative path.
 std::shared_ptr<const SkinData> readSkinFile(const QString &path);
+// Starts inflating and decoding the file's images on worker threads; the next
+// readSkinFile of the same path takes that work if the file's bytes are the same.
+void prefetchSkinFile(const QString &path);
 
 } // namespace skin

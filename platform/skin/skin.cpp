@@ -1,5 +1,6 @@
 #include "skin.h"
 #include "engine.h"
+#include "reader.h"
 
 namespace skin {
 
@@ -9,6 +10,8 @@ Skin::Skin(const SkinSettings &settings, QObject *parent)
 Skin::~Skin() = default;
 
 void Skin::LoadSkin(const QString &SkinFile) { engine_->load(SkinFile); }
+
+void Skin::Prefetch(const QString &SkinFile) { prefetchSkinFile(SkinFile); }
 
 void Skin::ApplySkin(forms::HWND hWndParent) { engine_->applyAll(hWndParent); }
 

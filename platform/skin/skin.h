@@ -44,6 +44,10 @@ public:
     // Reads and checks the whole skin file; a bare name is looked for in the
     // working directory. Throws forms::RuntimeError when it cannot.
     void LoadSkin(const QString &SkinFile);
+    // Starts the slow part of reading a skin file (its images) on worker
+    // threads ahead of LoadSkin, which still reads the file and takes that
+    // work only for the very same bytes.
+    static void Prefetch(const QString &SkinFile);
     // Gives the window and each of its child windows the skin's look for its
     // kind. Never fails.
     void ApplySkin(forms::HWND hWndParent);

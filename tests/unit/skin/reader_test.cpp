@@ -191,4 +191,24 @@ TEST(LoadSkin, AFailedLoadKeepsTheSkinLoadedBefore) {
     EXPECT_EQ(form.frameMargins(), QMargins(4, 24, 4, 4));
 }
 
+TEST(LoadSkin, APrefetchCountsOnlyForTheSameBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("changing.data"));
+    ASSERT_TRUE(writeZip(path, testSkin()));
+    skin::Skin::Prefetch(path);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("no longer a skin\n");
+    }
+    skin::Skin skin;
+    EXPECT_THROW(skin.LoadSkin(path), forms::RuntimeError) << "what was prefetched must not stand in for the file";
+
+    skin::Skin::Prefetch(path); // the broken file
+    ASSERT_TRUE(writeZip(path, testSkin()));
+    EXPECT_NO_THROW(skin.LoadSkin(path));
+    skin::Skin::Prefetch(path);
+    EXPECT_NO_THROW(skin.LoadSkin(path));
+}
+
 } // namespace
