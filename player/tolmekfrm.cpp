@@ -89,13 +89,6 @@ TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     DisP->setGeometry(40, 400, 281, 41);
     DisP->hide();
 
-    // Controls carry their names, as logs and tests know them.
-    setObjectName(QStringLiteral("TOLMEKfrm"));
-    for (auto [control, name] : {std::pair<QWidget *, const char *>{DisP, "DisP"}, {TDPicture, "TDPicture"},
-                                 {DFrame, "DFrame"}, {cmdAbout, "cmdAbout"}, {TFrame, "TFrame"},
-                                 {RFrame, "RFrame"}, {PMP, "PMP"}, {FWMP, "FWMP"}, {TD, "TD"}})
-        control->setObjectName(QLatin1String(name));
-
     groups_[0].id = GroupId::Radio;
     groups_[1].id = GroupId::Television;
     groups_[2].id = GroupId::Third;
@@ -111,6 +104,13 @@ TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     for (StationGroup &g : groups_)
         for (int k = 1; k <= g.N; ++k)
             g.labels(k)->setPicture(*picture++);
+
+    // Controls carry their names, as logs and tests know them.
+    setObjectName(QStringLiteral("TOLMEKfrm"));
+    for (auto [control, name] : {std::pair<QWidget *, const char *>{DisP, "DisP"}, {TDPicture, "TDPicture"},
+                                 {DFrame, "DFrame"}, {cmdAbout, "cmdAbout"}, {TFrame, "TFrame"},
+                                 {RFrame, "RFrame"}, {PMP, "PMP"}, {FWMP, "FWMP"}, {TD, "TD"}})
+        control->setObjectName(QLatin1String(name));
 
     // Stacking inside the frames, back to front.
     StationGroup &r = group(GroupId::Radio), &t = group(GroupId::Television), &d = group(GroupId::Third);

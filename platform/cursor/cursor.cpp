@@ -8,6 +8,11 @@
 // The server's events come on a connection of our own, read by a thread that
 // only raises flags: the UI thread looks at them when it next asks, and its
 // event loop has no socket more to poll every millisecond.
+//
+// A warp of the pointer (no device moved it) raises no raw motion; one into,
+// out of or across our windows still comes as Qt's events on them. A warp
+// from outside our windows to outside them goes unseen until the pointer
+// next moves: nothing here depends on where outside ours it is.
 #include "cursor.h"
 #include <QApplication>
 #include <QCursor>
