@@ -63,7 +63,7 @@ def scenario(build, where, settle_ms, measure_ms):
     data = os.path.join(build, "share", "tolmek")
     work = tempfile.mkdtemp(prefix="tolmek-idle-")
     shutil.copy(os.path.join(data, "Tolmek.data"), work)
-    env = {"TOLMEK_SERVERS": os.path.join(data, "servers.conf")}
+    env = {"TOLMEK_SERVERS": os.path.join(data, "servers.conf"), "DBUS_SESSION_BUS_ADDRESS": "disabled:"}
     times = [str(settle_ms), str(measure_ms)]
     empty = Run("empty Qt program, 1 ms timer", build, [os.path.join(build, "bin", "bench-hover-empty")] + times,
                 work, env, True)

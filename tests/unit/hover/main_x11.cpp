@@ -63,6 +63,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // No session bus here: libdbus would fork a launcher from one of Qt's
+    // threads, which under the sanitizers' allocator can hang.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     int status;
     {
         QApplication app(argc, argv);
