@@ -6,10 +6,10 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 PACKAGES="
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libmpv-dev libzip-dev libmnl-dev libxcb1-dev libxcb-xinput-dev
+  qt6-base-dev libmpv-dev libzip-dev libmnl-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   fonts-noto-core fonts-dejavu-core
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick twm
   nginx vlc-bin vlc-plugin-base icecast2 ffmpeg mpv pulseaudio pulseaudio-utils
   iproute2 util-linux procps python3 python3-pytest python3-pil python3-numpy
 "

@@ -3,15 +3,15 @@
 
 namespace player {
 
-bool IsCursorOver(forms::HWND hWnd) {
+int16_t IsCursorOver(forms::HWND hWnd) {
     cursor::POINT point;
-    bool result = false;
+    int16_t result = 0;
     try {
         cursor::GetCursorPos(&point); // its result is not examined
     } catch (const forms::RuntimeError &) {
     }
     try {
-        result = cursor::WindowFromPoint(point.x, point.y) == hWnd;
+        result = cursor::WindowFromPoint(point.x, point.y) == hWnd ? -1 : 0;
     } catch (const forms::RuntimeError &) {
     }
     return result;

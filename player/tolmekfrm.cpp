@@ -105,6 +105,13 @@ TOLMEKfrm::TOLMEKfrm(const StationTable &table)
         for (int k = 1; k <= g.N; ++k)
             g.labels(k)->setPicture(*picture++);
 
+    // Controls carry their names, as logs and tests know them.
+    setObjectName(QStringLiteral("TOLMEKfrm"));
+    for (auto [control, name] : {std::pair<QWidget *, const char *>{DisP, "DisP"}, {TDPicture, "TDPicture"},
+                                 {DFrame, "DFrame"}, {cmdAbout, "cmdAbout"}, {TFrame, "TFrame"},
+                                 {RFrame, "RFrame"}, {PMP, "PMP"}, {FWMP, "FWMP"}, {TD, "TD"}})
+        control->setObjectName(QLatin1String(name));
+
     // Stacking inside the frames, back to front.
     StationGroup &r = group(GroupId::Radio), &t = group(GroupId::Television), &d = group(GroupId::Third);
     for (int k = 1; k <= 9; ++k)
@@ -155,10 +162,12 @@ void TOLMEKfrm::buildGroup(StationGroup &g, forms::Frame *frame) {
             auto *button = new forms::CommandButton(frame);
             button->setGeometry(col.buttonLeft, top, col.buttonWidth, kButtonHeight);
             g.buttons.add(button);
+            button->setObjectName(QStringLiteral("%1B(%2)").arg(QLatin1Char(layout.inside[0])).arg(k));
             auto *label = new forms::PictureBox(frame);
             const int labelTop = (g.id == GroupId::Television && k == 2) ? top + 3 : top + 4;
             label->setGeometry(col.buttonLeft + 16, labelTop, layout.labelWidths[size_t(k - 1)], kLabelHeight);
             g.labels.add(label);
+            label->setObjectName(QStringLiteral("%1Pic(%2)").arg(QLatin1Char(layout.inside[0])).arg(k));
 
             StationGroup *gp = &g;
             connect(button, &forms::CommandButton::Click, this,
@@ -218,30 +227,35 @@ void TOLMEKfrm::Pic_MouseMove(StationGroup &g, int Index) { g.hovered = g.labels
 void TOLMEKfrm::Timer1_Timer() {
     static const QString Right = QStringLiteral("Right"), Left = QStringLiteral("Left");
 
+    // Group stage: inside while the cursor is over the hovered label, the
+    // hovered button or the frame's own area.
     for (StationGroup &g : groups_) {
         forms::HWND frame = g.frame->hWnd();
         forms::HWND button = g.buttons(g.hovered)->hWnd();
         forms::HWND label = g.labels(g.hovered)->hWnd();
-        const bool overLabel = IsCursorOver(label);
-        const bool overButton = IsCursorOver(button);
-        const bool overFrame = IsCursorOver(frame);
-        SKN.StartAnimation(hWnd(), overLabel || overButton || overFrame ? g.inside : g.outside);
+        const int16_t overLabel = IsCursorOver(label);
+        const int16_t overButton = IsCursorOver(button);
+        const int16_t overFrame = IsCursorOver(frame);
+        SKN.StartAnimation(hWnd(), (overLabel | overButton | overFrame) != 0 ? g.inside : g.outside);
     }
+    // Right stage: the hovered button while the cursor is over its label.
     for (StationGroup &g : groups_) {
-        if (IsCursorOver(g.labels(g.hovered)->hWnd()))
+        if (IsCursorOver(g.labels(g.hovered)->hWnd()) != 0)
             SKN.StartAnimation(g.buttons(g.hovered)->hWnd(), Right);
     }
+    // Left stage: every button whose button and label are both away from the cursor.
     for (StationGroup &g : groups_) {
         for (g.loop = 1; g.loop <= g.N; ++g.loop) {
             forms::HWND button = g.buttons(g.loop)->hWnd();
             forms::HWND label = g.labels(g.loop)->hWnd();
-            const bool overLabel = IsCursorOver(label);
-            const bool overButton = IsCursorOver(button);
-            if (!overLabel && !overButton)
+            const int16_t overLabel = IsCursorOver(label);
+            const int16_t overButton = IsCursorOver(button);
+            if ((~overLabel & ~overButton) != 0)
                 SKN.StartAnimation(g.buttons(g.loop)->hWnd(), Left);
         }
     }
 
+    // Connectivity stage.
     DisP->setVisible(InternetGetConnectedState(&connectionFlags_, reserved_) != 1);
 }
 

@@ -1,6 +1,7 @@
 #include "engine.h"
 #include "paint.h"
 #include "reader.h"
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -8,6 +9,9 @@
 #include <cmath>
 
 namespace skin {
+
+// Each animation that starts, as "start WINDOW NAME"; off unless enabled.
+Q_LOGGING_CATEGORY(lcAnimation, "tolmek.skin.animation", QtWarningMsg)
 
 namespace {
 
@@ -185,6 +189,7 @@ void Engine::start(QWidget *window, const QString &name) {
 }
 
 void Engine::begin(Record &r, const Animation &a) {
+    qCDebug(lcAnimation).noquote() << "start" << r.widget->objectName() << a.name;
     Channel &c = r.channels[size_t(a.channel)];
     if (!c.running)
         ++r.running;

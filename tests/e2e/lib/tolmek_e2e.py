@@ -75,6 +75,10 @@ def start(x, cwd, env=None):
     e.setdefault("TOLMEK_SERVERS", os.path.join(DATA, "servers.conf"))
     # Sanitizer builds: leaks inside system libraries are not ours to report here.
     e.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    # No session bus here: libdbus would fork a launcher from one of Qt's
+    # threads, and under the sanitizers' allocator that child can hang the
+    # program's start-up for good.
+    e.setdefault("DBUS_SESSION_BUS_ADDRESS", "disabled:")
     if env:
         e.update(env)
     return subprocess.Popen([BIN], cwd=cwd, env=e, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)

@@ -1,0 +1,3 @@
+#pragma once
+// Set by main: the test process has a network namespace of its own.
+extern bool inPrivateNetwork;
