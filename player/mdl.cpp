@@ -3,15 +3,15 @@
 
 namespace player {
 
-int16_t IsCursorOver(forms::HWND hWnd) {
+bool IsCursorOver(forms::HWND hWnd) {
     cursor::POINT point;
-    int16_t result = 0;
+    bool result = false;
     try {
         cursor::GetCursorPos(&point); // its result is not examined
     } catch (const forms::RuntimeError &) {
     }
     try {
-        result = cursor::WindowFromPoint(point.x, point.y) == hWnd ? -1 : 0;
+        result = cursor::WindowFromPoint(point.x, point.y) == hWnd;
     } catch (const forms::RuntimeError &) {
     }
     return result;

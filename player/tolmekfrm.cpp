@@ -233,14 +233,14 @@ void TOLMEKfrm::Timer1_Timer() {
         forms::HWND frame = g.frame->hWnd();
         forms::HWND button = g.buttons(g.hovered)->hWnd();
         forms::HWND label = g.labels(g.hovered)->hWnd();
-        const int16_t overLabel = IsCursorOver(label);
-        const int16_t overButton = IsCursorOver(button);
-        const int16_t overFrame = IsCursorOver(frame);
-        SKN.StartAnimation(hWnd(), (overLabel | overButton | overFrame) != 0 ? g.inside : g.outside);
+        const bool overLabel = IsCursorOver(label); // all three always asked
+        const bool overButton = IsCursorOver(button);
+        const bool overFrame = IsCursorOver(frame);
+        SKN.StartAnimation(hWnd(), overLabel || overButton || overFrame ? g.inside : g.outside);
     }
     // Right stage: the hovered button while the cursor is over its label.
     for (StationGroup &g : groups_) {
-        if (IsCursorOver(g.labels(g.hovered)->hWnd()) != 0)
+        if (IsCursorOver(g.labels(g.hovered)->hWnd()))
             SKN.StartAnimation(g.buttons(g.hovered)->hWnd(), Right);
     }
     // Left stage: every button whose button and label are both away from the cursor.
@@ -248,9 +248,9 @@ void TOLMEKfrm::Timer1_Timer() {
         for (g.loop = 1; g.loop <= g.N; ++g.loop) {
             forms::HWND button = g.buttons(g.loop)->hWnd();
             forms::HWND label = g.labels(g.loop)->hWnd();
-            const int16_t overLabel = IsCursorOver(label);
-            const int16_t overButton = IsCursorOver(button);
-            if ((~overLabel & ~overButton) != 0)
+            const bool overLabel = IsCursorOver(label); // both always asked
+            const bool overButton = IsCursorOver(button);
+            if (!overLabel && !overButton)
                 SKN.StartAnimation(g.buttons(g.loop)->hWnd(), Left);
         }
     }

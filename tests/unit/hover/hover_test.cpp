@@ -260,7 +260,7 @@ TEST_F(Hover, CursorTestIsTrueForTheInnermostWindowAlone) {
         cursor::GetCursorPos(&p);
         EXPECT_EQ(QPoint(p.x, p.y), c.at->mapToGlobal(c.local));
         for (QWidget *w : group)
-            EXPECT_EQ(IsCursorOver(w), w == c.over ? -1 : 0) << qPrintable(w->objectName()) << " at "
+            EXPECT_EQ(IsCursorOver(w), w == c.over) << qPrintable(w->objectName()) << " at "
                                                            << qPrintable(c.at->objectName());
     }
 }
