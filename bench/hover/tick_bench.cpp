@@ -8,23 +8,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include "loopback_servers.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-player::Servers servers() {
-    player::Servers s;
-    for (int n = 1; n <= 11; ++n)
-        s.host[size_t(n)] = (n >= 3 && n <= 6) ? QStringLiteral("host%1.test").arg(n) : QStringLiteral("127.0.0.%1").arg(n + 1);
-    return s;
-}
-
 // One window for all benchmarks; it goes before the application does.
 std::unique_ptr<player::TOLMEKfrm> window;
 
 player::TOLMEKfrm &form() {
-    static const player::StationTable table(servers());
+    static const player::StationTable table(testsupport::loopbackServers());
     if (!window) {
         QDir::setCurrent(QStringLiteral(TOLMEK_DATA_BUILD_DIR));
         window = std::make_unique<player::TOLMEKfrm>(table);

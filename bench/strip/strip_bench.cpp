@@ -3,20 +3,14 @@
 #include "forms/application.h"
 #include "player/tolmekfrm.h"
 #include <QDir>
+#include "loopback_servers.h"
 #include <benchmark/benchmark.h>
 
 namespace {
 
-player::Servers servers() {
-    player::Servers s;
-    for (int n = 1; n <= 11; ++n)
-        s.host[size_t(n)] = (n >= 3 && n <= 6) ? QStringLiteral("host%1.test").arg(n) : QStringLiteral("127.0.0.%1").arg(n + 1);
-    return s;
-}
-
 void tick(benchmark::State &state, player::GroupId g, int k) {
     QDir::setCurrent(QStringLiteral(TOLMEK_DATA_BUILD_DIR));
-    const player::StationTable table(servers());
+    const player::StationTable table(testsupport::loopbackServers());
     player::TOLMEKfrm form(table);
     form.InternetGetConnectedState = [](uint32_t *, uint32_t) { return 1; };
     form.Load();

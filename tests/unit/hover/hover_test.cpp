@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QTest>
+#include "loopback_servers.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -18,14 +19,6 @@
 using namespace player;
 
 namespace {
-
-Servers loopbackServers() {
-    Servers s;
-    for (int n = 1; n <= 11; ++n)
-        s.host[size_t(n)] = (n >= 3 && n <= 6) ? QStringLiteral("host%1.test").arg(n)
-                                               : QStringLiteral("127.0.0.%1").arg(n + 1);
-    return s;
-}
 
 struct GroupFacts {
     GroupId id;
@@ -88,7 +81,7 @@ protected:
     }
     StationGroup &group(const GroupFacts &g) { return form->group(g.id); }
 
-    StationTable table{loopbackServers()};
+    StationTable table{testsupport::loopbackServers()};
     std::unique_ptr<TOLMEKfrm> form;
     QStringList log;
     std::function<int32_t(uint32_t)> query = [](uint32_t) { return 1; };

@@ -6,20 +6,13 @@
 #include <QTest>
 #include <QTimer>
 #include "qt_print.h"
+#include "loopback_servers.h"
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace player;
 
 namespace {
-
-Servers loopbackServers() {
-    Servers s;
-    for (int n = 1; n <= 11; ++n)
-        s.host[size_t(n)] = (n >= 3 && n <= 6) ? QStringLiteral("host%1.test").arg(n)
-                                               : QStringLiteral("127.0.0.%1").arg(n + 1);
-    return s;
-}
 
 // A loaded main window, as the program shows it, working in the folder of the skin.
 class MainWindow : public ::testing::Test {
@@ -45,7 +38,7 @@ protected:
     }
     QImage sheetWindow(int x, int y, int w, int h) { return form->TD->Picture().copy(x, y, w, h).convertToFormat(QImage::Format_RGB32); }
 
-    StationTable table{loopbackServers()};
+    StationTable table{testsupport::loopbackServers()};
     std::unique_ptr<TOLMEKfrm> form;
     int32_t connected = 1;
     uint32_t lastReserved = 99;
