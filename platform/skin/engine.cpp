@@ -84,6 +84,9 @@ Engine::Record &Engine::cover(QWidget *w) {
                 return;
             if (it->second->client)
                 clients_.erase(it->second->client);
+            for (Record *&cached : startCache_)
+                if (cached == it->second.get())
+                    cached = nullptr;
             records_.erase(it);
         });
     }
@@ -172,11 +175,15 @@ QString Engine::objectName(const QWidget *window) const {
 void Engine::start(QWidget *window, const QString &name) {
     // Called some 34 times a millisecond with unchanged names: a lookup and a
     // comparison decide that nothing is to be done.
-    const auto it = records_.find(window);
-    if (it == records_.end())
-        forms::raise(forms::err::AutomationError,
-                     QStringLiteral("StartAnimation: the window is not covered by the skin"));
-    Record &r = *it->second;
+    Record *&cached = startCache_[(quintptr(window) >> 4) % StartCacheSize];
+    if (!cached || cached->widget != window) {
+        const auto it = records_.find(window);
+        if (it == records_.end())
+            forms::raise(forms::err::AutomationError,
+                         QStringLiteral("StartAnimation: the window is not covered by the skin"));
+        cached = it->second.get();
+    }
+    Record &r = *cached;
     if (!r.object)
         return;
     for (const Channel &c : r.channels)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +75,10 @@ private:
     std::shared_ptr<const SkinData> skin_;
     std::unordered_map<const QObject *, std::unique_ptr<Record>> records_;
     std::unordered_map<const QObject *, Record *> clients_;
+    // StartAnimation comes 34 times a tick for the same few dozen windows: a
+    // direct-mapped cache in front of the map answers most of them.
+    static constexpr size_t StartCacheSize = 64;
+    std::array<Record *, StartCacheSize> startCache_{};
     QTimer timer_;
     QElapsedTimer clock_;
 };
