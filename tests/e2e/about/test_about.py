@@ -13,17 +13,8 @@ import tolmek_e2e as t  # noqa: E402
 
 @pytest.fixture
 def running(tmp_path):
-    x = t.Xvfb("1280x1024")
-    proc = t.start(x, t.workdir_with_skin())
-    try:
-        wid = x.wait_window(t.TITLE)
-        time.sleep(0.5)
-        window = x.geometry(wid)
-        origin = t.client_origin(Image.open(x.screenshot(str(tmp_path / "main.png"))), window)
-        yield x, proc, wid, origin
-    finally:
-        t.stop(proc)
-        x.close()
+    with t.running(tmp_path) as r:
+        yield r
 
 
 def open_about(x, origin):

@@ -1,4 +1,5 @@
 """Shared pieces of the end-to-end tests: a private X server and the real program."""
+import contextlib
 import os
 import shutil
 import subprocess
@@ -105,3 +106,20 @@ def client_origin(shot, window):
         if patch.shape[:2] == (17, 39) and np.abs(patch - want).max() <= 2:
             return left + x - R1_LABEL_AT[0], top + y - R1_LABEL_AT[1]
     raise AssertionError("radio label 1 is not on the screen")
+
+
+@contextlib.contextmanager
+def running(shots):
+    """The real program on an X server of its own, its main window shown:
+    (server, process, window id, client origin on the screen)."""
+    from PIL import Image
+    x = Xvfb("1280x1024")
+    proc = start(x, workdir_with_skin())
+    try:
+        wid = x.wait_window(TITLE)
+        time.sleep(0.5)
+        origin = client_origin(Image.open(x.screenshot(os.path.join(str(shots), "main.png"))), x.geometry(wid))
+        yield x, proc, wid, origin
+    finally:
+        stop(proc)
+        x.close()

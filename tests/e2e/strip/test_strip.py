@@ -11,13 +11,7 @@ import tolmek_e2e as t  # noqa: E402
 
 
 def test_strip_shows_the_clicked_stations_tile(tmp_path):
-    x = t.Xvfb("1280x1024")
-    proc = t.start(x, t.workdir_with_skin())
-    try:
-        wid = x.wait_window(t.TITLE)
-        time.sleep(0.5)
-        window = x.geometry(wid)
-        ox, oy = t.client_origin(Image.open(x.screenshot(str(tmp_path / "before.png"))), window)
+    with t.running(tmp_path) as (x, proc, wid, (ox, oy)):
         sheet = np.asarray(Image.open(os.path.join(t.SOURCE, "assets", "tiles", "TD.jpg")).convert("RGB")).astype(int)
 
         def strip(name):
@@ -34,6 +28,3 @@ def test_strip_shows_the_clicked_stations_tile(tmp_path):
         after = strip("radio1.png")
         assert np.abs(after - sheet[266:299, 0:273]).max() <= 3
         assert proc.poll() is None
-    finally:
-        t.stop(proc)
-        x.close()
