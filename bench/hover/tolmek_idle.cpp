@@ -2,25 +2,15 @@
 // schedule. Run it in the skin's folder. Usage: tolmek_idle [SETTLE_MS [MEASURE_MS]]
 #include "forms/application.h"
 #include "idle_schedule.h"
-#include "player/stations.h"
+#include "player/program.h"
 #include "player/tolmekfrm.h"
 #include <clocale>
 
 int main(int argc, char **argv) {
     forms::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tolmek"));
     std::setlocale(LC_NUMERIC, "C");
     int settle, measure;
     idleTimes(argc, argv, &settle, &measure);
-    try {
-        const player::StationTable table(player::Servers::read(player::Servers::defaultPath()));
-        player::TOLMEKfrm form(table);
-        form.Load();
-        form.centreOnScreen();
-        form.show();
-        keepIdleSchedule(form.Timer1, form.client(), settle, measure);
-        return app.exec();
-    } catch (const forms::RuntimeError &error) {
-        forms::fail(error);
-        return forms::Application::ErrorExitStatus;
-    }
+    return player::run([&](player::TOLMEKfrm &form) { keepIdleSchedule(form.Timer1, form.client(), settle, measure); });
 }
