@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace player {
 
@@ -103,20 +102,24 @@ QString Servers::defaultPath() {
 
 Servers Servers::read(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         forms::raise(forms::err::FileNotFound,
                      QStringLiteral("Servers file %1 cannot be opened: %2")
                          .arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.size() > 64 * 1024)
+    // Read one byte past the limit, so a pipe or a growing file is judged too.
+    const QByteArray text = file.read(kMaxFileSize + 1);
+    if (text.size() > kMaxFileSize)
         bad(path, 0, 0, QStringLiteral("the file is too large"));
+    return parse(text, path);
+}
 
+Servers Servers::parse(const QByteArray &text, const QString &path) {
     Servers servers;
     std::array<int, 12> seenAt{};
-    QTextStream in(&file);
     static const QRegularExpression ws(QStringLiteral("\\s+"));
-    for (int line = 1; !in.atEnd(); ++line) {
-        const QString text = in.readLine();
-        const QString content = text.section(QLatin1Char('#'), 0, 0).trimmed();
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    for (int line = 1; line <= lines.size(); ++line) {
+        const QString content = lines[line - 1].section(QLatin1Char('#'), 0, 0).trimmed();
         if (content.isEmpty())
             continue;
         const QStringList fields = content.split(ws);

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed catalogue of the 31 live streams, in three station groups.
 // The addresses are built once, from the servers file's hosts, and never change.
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <vector>
@@ -25,6 +26,9 @@ struct Servers {
     // or a host that is not what that server needs is a RuntimeError naming
     // the file, the line and the server.
     static Servers read(const QString &path);
+    // The same for a file's bytes; path only names the file in errors.
+    static Servers parse(const QByteArray &text, const QString &path);
+    static constexpr qsizetype kMaxFileSize = 64 * 1024;
     // TOLMEK_SERVERS names the file; otherwise the one installed beside the skin.
     static QString defaultPath();
 };

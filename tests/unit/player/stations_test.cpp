@@ -117,6 +117,8 @@ TEST(Servers, BadFilesNameFileLineAndServer) {
         {"unknown server", good + "12 10.0.0.12\n", "line 12: \"12\" is not a server number from 1 to 11"},
         {"number missing", replace("8 10.0.0.8", "10.0.0.8"), "line 8: \"10.0.0.8\" is not a server number"},
         {"host missing", replace("8 10.0.0.8", "8"), "line 8, server 8: expected a server number and one host"},
+        {"CRLF lines count as lines", replace("2 10.0.0.2", "2 10.0.0.256").replace("\n", "\r\n"), "line 2, server 2: \"10.0.0.256\""},
+        {"file too large", good + QByteArray(64 * 1024, '#'), "the file is too large"},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
@@ -135,6 +137,8 @@ TEST(Servers, CommentsAndBlankLinesAreSkipped) {
     QTemporaryDir dir;
     const Servers s = Servers::read(writeFile(dir, QByteArray("# hosts\n\n") + QByteArray(kServers).replace("1 10.0.0.1\n2", "  1   10.0.0.1   # first\n2")));
     EXPECT_EQ(s.host[1], QStringLiteral("10.0.0.1"));
+    const Servers crlf = Servers::read(writeFile(dir, QByteArray(kServers).replace("\n", "\r\n")));
+    EXPECT_EQ(crlf.host[11], QStringLiteral("10.0.0.11"));
 }
 
 TEST(Servers, MissingFileIsAnError) {
