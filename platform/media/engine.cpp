@@ -48,6 +48,13 @@ bool Engine::ensure() {
     mpv = libmpv();
     if (!mpv)
         return false;
+    // glibc raises its mmap threshold to the largest block freed so far and
+    // then lets each arena keep twice that at its top. mpv's threads, new for
+    // every stream, spread over many arenas, so resident memory grew by tens
+    // of megabytes as stations were switched. Set to glibc's own starting
+    // values, the thresholds no longer move.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     const int volume = state_.volume;
     const bool mute = state_.mute;
     h_ = mpv->create();
