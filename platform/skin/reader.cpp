@@ -754,11 +754,15 @@ struct Prefetched {
     Reader::Decoding decoding;
 };
 std::future<Prefetched> prefetched; // set and taken on the UI thread
+QString prefetching;                // the file it reads
 
 } // namespace
 
 void prefetchSkinFile(const QString &path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (prefetching == absolute && prefetched.valid())
+        return; // already under way
+    prefetching = absolute;
     prefetched = std::async(std::launch::async, [absolute] {
         try {
             const QByteArray bytes = fileBytes(absolute);
