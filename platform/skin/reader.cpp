@@ -1,4 +1,5 @@
 #include "reader.h"
+#include "libzip.h"
 #include "forms/runtime_error.h"
 #include <QBuffer>
 #include <QFile>
@@ -10,19 +11,21 @@
 #include <QSet>
 #include <cmath>
 #include <future>
-#include <zip.h>
 
 namespace skin {
 
 namespace {
 
+// Only called once open() has found the library loaded.
+const Libzip &lz() { return *libzip(); }
+
 const QString ManifestName = QStringLiteral("skin.json");
 
 struct ZipCloser {
-    void operator()(zip_t *z) const { zip_discard(z); }
+    void operator()(zip_t *z) const { lz().discard(z); }
 };
 struct ZipFileCloser {
-    void operator()(zip_file_t *f) const { zip_fclose(f); }
+    void operator()(zip_file_t *f) const { lz().fclose(f); }
 };
 
 bool safeEntryName(const QString &name) {
@@ -87,35 +90,38 @@ private:
     [[noreturn]] void bad(const QString &key, const QString &what) const {
         fail(QStringLiteral("%1: %2: %3").arg(ManifestName, key, what));
     }
-    QString zipText() const { return QString::fromUtf8(zip_strerror(zip_.get())); }
+    QString zipText() const { return QString::fromUtf8(lz().strerror(zip_.get())); }
 
     // ---- archive ----
 
 public:
     void open() {
+        if (!libzip())
+            fail(QStringLiteral("not a readable skin archive (the ZIP library %1 cannot be loaded)")
+                     .arg(QLatin1String(TOLMEK_LIBZIP_SONAME)));
         zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t *source = zip_source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
+        lz().error_init(&error);
+        zip_source_t *source = lz().source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
         if (source)
-            zip_.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+            zip_.reset(lz().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
         if (!zip_) {
-            const QString why = QString::fromUtf8(zip_error_strerror(&error));
-            zip_error_fini(&error);
+            const QString why = QString::fromUtf8(lz().error_strerror(&error));
+            lz().error_fini(&error);
             if (source)
-                zip_source_free(source);
+                lz().source_free(source);
             fail(QStringLiteral("not a readable skin archive (%1)").arg(why));
         }
-        zip_error_fini(&error);
+        lz().error_fini(&error);
 
-        const zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
+        const zip_int64_t count = lz().get_num_entries(zip_.get(), 0);
         if (count < 0 || count > limits::Entries)
             fail(QStringLiteral("the archive holds %1 entries; at most %2 are allowed")
                      .arg(count).arg(limits::Entries));
         qint64 total = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(zip_.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            lz().stat_init(&st);
+            if (lz().stat_index(zip_.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
                 !(st.valid & ZIP_STAT_SIZE))
                 fail(QStringLiteral("entry %1 of the archive cannot be read (%2)").arg(i).arg(zipText()));
             const QString name = QString::fromUtf8(st.name);
@@ -143,13 +149,13 @@ private:
         if (name == ManifestName && it->size > limits::ManifestSize)
             fail(QStringLiteral("entry '%1' is %2 bytes; at most %3 are allowed")
                      .arg(name).arg(it->size).arg(limits::ManifestSize));
-        std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip_.get(), it->index, 0));
+        std::unique_ptr<zip_file_t, ZipFileCloser> f(lz().fopen_index(zip_.get(), it->index, 0));
         if (!f)
             fail(QStringLiteral("entry '%1'%2 cannot be opened (%3)").arg(name, where, zipText()));
         QByteArray out(it->size, Qt::Uninitialized);
         qint64 got = 0;
         while (got < it->size) {
-            const zip_int64_t n = zip_fread(f.get(), out.data() + got, zip_uint64_t(it->size - got));
+            const zip_int64_t n = lz().fread(f.get(), out.data() + got, zip_uint64_t(it->size - got));
             if (n <= 0)
                 break;
             got += n;
@@ -157,11 +163,11 @@ private:
         // One more read reaches the end, where the checksum is tested, and
         // catches data longer than the size the archive states.
         char extra;
-        const zip_int64_t more = got == it->size ? zip_fread(f.get(), &extra, 1) : -1;
+        const zip_int64_t more = got == it->size ? lz().fread(f.get(), &extra, 1) : -1;
         if (got != it->size || more != 0)
             fail(QStringLiteral("entry '%1'%2 is damaged (%3)")
                      .arg(name, where, more > 0 ? QStringLiteral("more data than stated")
-                                                : QString::fromUtf8(zip_file_strerror(f.get()))));
+                                                : QString::fromUtf8(lz().file_strerror(f.get()))));
         return out;
     }
 
@@ -184,28 +190,28 @@ private:
         Decoded unread;
         unread.unread = true;
         zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t *source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
-        std::unique_ptr<zip_t, ZipCloser> zip(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
-        zip_error_fini(&error);
+        lz().error_init(&error);
+        zip_source_t *source = lz().source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+        std::unique_ptr<zip_t, ZipCloser> zip(source ? lz().open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+        lz().error_fini(&error);
         if (!zip) {
             if (source)
-                zip_source_free(source);
+                lz().source_free(source);
             return unread;
         }
-        std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip.get(), index, 0));
+        std::unique_ptr<zip_file_t, ZipFileCloser> f(lz().fopen_index(zip.get(), index, 0));
         if (!f)
             return unread;
         QByteArray bytes(size, Qt::Uninitialized);
         qint64 got = 0;
         while (got < size) {
-            const zip_int64_t n = zip_fread(f.get(), bytes.data() + got, zip_uint64_t(size - got));
+            const zip_int64_t n = lz().fread(f.get(), bytes.data() + got, zip_uint64_t(size - got));
             if (n <= 0)
                 break;
             got += n;
         }
         char extra;
-        if (got != size || zip_fread(f.get(), &extra, 1) != 0)
+        if (got != size || lz().fread(f.get(), &extra, 1) != 0)
             return unread;
         return decodePng(std::move(bytes));
     }
