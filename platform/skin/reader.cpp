@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 
@@ -174,11 +176,48 @@ private:
 public:
     // Every PNG of the archive is inflated and decoded at once on worker
     // threads, while the manifest is read; its references then take the results.
+    // A few workers share the images, largest first: a thread for each
+    // image costs more in starting threads than the small ones take.
     Decoding startDecoding() {
+        struct Job {
+            QString name;
+            zip_uint64_t index;
+            qint64 size;
+        };
+        std::vector<Job> jobs;
         for (auto it = index_.constBegin(); it != index_.constEnd(); ++it)
             if (it.key().endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && !decoding_.contains(it.key()))
-                decoding_.insert(it.key(),
-                                 std::async(std::launch::async, decodeEntry, bytes_, it->index, it->size).share());
+                jobs.push_back({it.key(), it->index, it->size});
+        if (jobs.empty())
+            return decoding_;
+        std::stable_sort(jobs.begin(), jobs.end(), [](const Job &a, const Job &b) { return a.size > b.size; });
+
+        // Owned by the results: the last of them to go joins the workers.
+        struct Pool {
+            std::vector<std::promise<Decoded>> done;
+            std::atomic<size_t> next{0};
+            std::vector<std::future<void>> workers;
+            ~Pool() { workers.clear(); } // before the promises they fulfil
+        };
+        auto pool = std::make_shared<Pool>();
+        pool->done.resize(jobs.size());
+        for (size_t k = 0; k < jobs.size(); ++k)
+            decoding_.insert(jobs[k].name,
+                             std::async(std::launch::deferred, [pool, k, result = pool->done[k].get_future().share()] {
+                                 return result.get();
+                             }).share());
+        Pool *p = pool.get();
+        const size_t count = std::min<size_t>(jobs.size(), 4);
+        for (size_t w = 0; w < count; ++w)
+            p->workers.push_back(std::async(std::launch::async, [p, jobs, archive = bytes_] {
+                for (size_t k; (k = p->next.fetch_add(1)) < jobs.size();) {
+                    try {
+                        p->done[k].set_value(decodeEntry(archive, jobs[k].index, jobs[k].size));
+                    } catch (...) {
+                        p->done[k].set_exception(std::current_exception());
+                    }
+                }
+            }));
         return decoding_;
     }
     void takeDecoding(const Decoding &decoding) { decoding_ = decoding; }
