@@ -6,7 +6,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 PACKAGES="
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libmpv-dev libzip-dev libmnl-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev
+  qt6-base-dev libfontconfig-dev libmpv-dev libzip-dev libmnl-dev libxcb1-dev libxcb-xinput-dev libxcb-xtest0-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   fonts-noto-core fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick twm

@@ -1,4 +1,5 @@
 #include "program.h"
+#include "assets.h"
 #include "forms/application.h"
 #include "stations.h"
 #include "tolmekfrm.h"
@@ -6,8 +7,11 @@
 namespace player {
 
 int run(const std::function<void(TOLMEKfrm &)> &shown) {
-    // The skin's images decode on worker threads while the window is built.
+    // The skin's images, the tile sheet and the labels decode on worker
+    // threads while the window is built. Not before the application exists:
+    // image decoding looks up Qt's plugins, which QApplication sets up.
     skin::Skin::Prefetch(TOLMEKfrm::SkinFile);
+    assets::prefetch();
     try {
         const StationTable table(Servers::read(Servers::defaultPath()));
         TOLMEKfrm form(table);

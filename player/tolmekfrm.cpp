@@ -4,7 +4,6 @@
 #include "mdl.h"
 #include "network/connectivity.h"
 #include <QImage>
-#include <future>
 
 namespace player {
 
@@ -55,15 +54,10 @@ const QString TOLMEKfrm::SkinFile = QStringLiteral("Tolmek.data");
 TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     : forms::Form(QSize(704, 511)), table_(table) {
     // Decoding the pictures is most of the time it takes to build the window:
-    // they decode on worker threads while the controls are made.
-    auto sheet = std::async(std::launch::async, [] { return QImage(assets::tileSheetPath); });
-    auto labels = std::async(std::launch::async, [&table] {
-        std::vector<QImage> images;
-        for (GroupId g : {GroupId::Radio, GroupId::Television, GroupId::Third})
-            for (const StationEntry &e : table.group(g))
-                images.emplace_back(e.label);
-        return images;
-    });
+    // they decode on worker threads while the controls are made, started
+    // here unless the program started them before the application
+    // (assets::prefetch). Waited for only once the controls exist.
+    assets::prefetch();
 
     setWindowTitle(QStringLiteral("Tolmek Persian Radio & Television"));
     setWindowIcon(QIcon(assets::iconPath));
@@ -96,14 +90,12 @@ TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     buildGroup(groups_[1], TFrame);
     buildGroup(groups_[2], DFrame);
     raiseInOrder({FWMP, PMP, RFrame, TFrame, cmdAbout, DFrame, TDPicture, DisP});
-    TD = new forms::ImageControl(c, sheet.get());
+    TD = new forms::ImageControl(c, assets::picture(assets::tileSheetPath));
     TD->move(8, 520);
     TD->hide();
-    const std::vector<QImage> pictures = labels.get();
-    auto picture = pictures.begin();
     for (StationGroup &g : groups_)
         for (int k = 1; k <= g.N; ++k)
-            g.labels(k)->setPicture(*picture++);
+            g.labels(k)->setPicture(assets::picture(table.entry(g.id, k).label));
 
     // Controls carry their names, as logs and tests know them.
     setObjectName(QStringLiteral("TOLMEKfrm"));

@@ -1,7 +1,10 @@
 #include "application.h"
 #include "controls.h"
+#include <QDBusConnection>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 
 namespace forms {
 
@@ -13,7 +16,39 @@ std::function<void(const RuntimeError &)> &reportHook() {
 bool reporting = false;
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+StartupWarmup::StartupWarmup() : readyFuture_(ready_.get_future().share()) {
+    fonts_ = std::thread([ready = readyFuture_] {
+        // The same configuration the platform's font database loads first;
+        // it finds it loaded.
+        FcInit();
+        if (ready.get())
+            QFontDatabase::families();
+    });
+    bus_ = std::thread([ready = readyFuture_] {
+        // Only the X11 platform has the bridge that connects to the bus.
+        if (ready.get() && QGuiApplication::platformName() == QLatin1String("xcb"))
+            QDBusConnection::sessionBus();
+    });
+}
+
+StartupWarmup::~StartupWarmup() { finish(); }
+
+void StartupWarmup::applicationReady() { ready_.set_value(true); }
+
+void StartupWarmup::finish() {
+    if (!fonts_.joinable())
+        return;
+    try {
+        ready_.set_value(false); // when the application never came
+    } catch (const std::future_error &) {
+    }
+    fonts_.join();
+    bus_.join();
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { applicationReady(); }
+
+Application::~Application() { finish(); }
 
 bool Application::notify(QObject *receiver, QEvent *event) {
     try {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWindow>
 #include <cmath>
+#include <cstring>
 
 namespace skin {
 
@@ -282,8 +283,13 @@ static QRegion opaqueRegion(const QImage &image) {
         for (auto [l, r] : band)
             rects.emplace_back(QPoint(l, bandTop), QPoint(r - 1, bottom - 1));
     };
+    const size_t lineBytes = size_t(image.width()) * sizeof(QRgb);
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        // A row of the same pixels as the one above has its runs: most rows
+        // of a frame repeat the one above.
+        if (y > 0 && std::memcmp(line, image.constScanLine(y - 1), lineBytes) == 0)
+            continue;
         runs.clear();
         for (int x = 0; x < image.width();) {
             while (x < image.width() && qAlpha(line[x]) < 128)
@@ -318,11 +324,10 @@ void Engine::updateMask(Record &r) {
     QImage shape(w->size(), QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
-        // The client area is opaque whatever the frame paints there.
+        // The client area is opaque whatever the frame paints there: the
+        // opaque fill over it leaves nothing of the frame's alpha.
         QPainter p(&shape);
-        p.setClipRegion(QRegion(shape.rect()).subtracted(r.client->geometry()));
         drawPaint(p, frame->paint, shape.rect());
-        p.setClipping(false);
         p.fillRect(r.client->geometry(), Qt::black);
     }
     w->setMask(opaqueRegion(shape));

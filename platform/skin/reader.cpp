@@ -1,4 +1,5 @@
 #include "reader.h"
+#include "libzip.h"
 #include "forms/runtime_error.h"
 #include <QBuffer>
 #include <QFile>
@@ -8,21 +9,25 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
-#include <zip.h>
 
 namespace skin {
 
 namespace {
 
+// Only called once open() has found the library loaded.
+const Libzip &lz() { return *libzip(); }
+
 const QString ManifestName = QStringLiteral("skin.json");
 
 struct ZipCloser {
-    void operator()(zip_t *z) const { zip_discard(z); }
+    void operator()(zip_t *z) const { lz().discard(z); }
 };
 struct ZipFileCloser {
-    void operator()(zip_file_t *f) const { zip_fclose(f); }
+    void operator()(zip_file_t *f) const { lz().fclose(f); }
 };
 
 bool safeEntryName(const QString &name) {
@@ -87,35 +92,38 @@ private:
     [[noreturn]] void bad(const QString &key, const QString &what) const {
         fail(QStringLiteral("%1: %2: %3").arg(ManifestName, key, what));
     }
-    QString zipText() const { return QString::fromUtf8(zip_strerror(zip_.get())); }
+    QString zipText() const { return QString::fromUtf8(lz().strerror(zip_.get())); }
 
     // ---- archive ----
 
 public:
     void open() {
+        if (!libzip())
+            fail(QStringLiteral("not a readable skin archive (the ZIP library %1 cannot be loaded)")
+                     .arg(QLatin1String(TOLMEK_LIBZIP_SONAME)));
         zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t *source = zip_source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
+        lz().error_init(&error);
+        zip_source_t *source = lz().source_buffer_create(bytes_.constData(), zip_uint64_t(bytes_.size()), 0, &error);
         if (source)
-            zip_.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+            zip_.reset(lz().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
         if (!zip_) {
-            const QString why = QString::fromUtf8(zip_error_strerror(&error));
-            zip_error_fini(&error);
+            const QString why = QString::fromUtf8(lz().error_strerror(&error));
+            lz().error_fini(&error);
             if (source)
-                zip_source_free(source);
+                lz().source_free(source);
             fail(QStringLiteral("not a readable skin archive (%1)").arg(why));
         }
-        zip_error_fini(&error);
+        lz().error_fini(&error);
 
-        const zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
+        const zip_int64_t count = lz().get_num_entries(zip_.get(), 0);
         if (count < 0 || count > limits::Entries)
             fail(QStringLiteral("the archive holds %1 entries; at most %2 are allowed")
                      .arg(count).arg(limits::Entries));
         qint64 total = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(zip_.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            lz().stat_init(&st);
+            if (lz().stat_index(zip_.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
                 !(st.valid & ZIP_STAT_SIZE))
                 fail(QStringLiteral("entry %1 of the archive cannot be read (%2)").arg(i).arg(zipText()));
             const QString name = QString::fromUtf8(st.name);
@@ -143,13 +151,13 @@ private:
         if (name == ManifestName && it->size > limits::ManifestSize)
             fail(QStringLiteral("entry '%1' is %2 bytes; at most %3 are allowed")
                      .arg(name).arg(it->size).arg(limits::ManifestSize));
-        std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip_.get(), it->index, 0));
+        std::unique_ptr<zip_file_t, ZipFileCloser> f(lz().fopen_index(zip_.get(), it->index, 0));
         if (!f)
             fail(QStringLiteral("entry '%1'%2 cannot be opened (%3)").arg(name, where, zipText()));
         QByteArray out(it->size, Qt::Uninitialized);
         qint64 got = 0;
         while (got < it->size) {
-            const zip_int64_t n = zip_fread(f.get(), out.data() + got, zip_uint64_t(it->size - got));
+            const zip_int64_t n = lz().fread(f.get(), out.data() + got, zip_uint64_t(it->size - got));
             if (n <= 0)
                 break;
             got += n;
@@ -157,22 +165,59 @@ private:
         // One more read reaches the end, where the checksum is tested, and
         // catches data longer than the size the archive states.
         char extra;
-        const zip_int64_t more = got == it->size ? zip_fread(f.get(), &extra, 1) : -1;
+        const zip_int64_t more = got == it->size ? lz().fread(f.get(), &extra, 1) : -1;
         if (got != it->size || more != 0)
             fail(QStringLiteral("entry '%1'%2 is damaged (%3)")
                      .arg(name, where, more > 0 ? QStringLiteral("more data than stated")
-                                                : QString::fromUtf8(zip_file_strerror(f.get()))));
+                                                : QString::fromUtf8(lz().file_strerror(f.get()))));
         return out;
     }
 
 public:
     // Every PNG of the archive is inflated and decoded at once on worker
     // threads, while the manifest is read; its references then take the results.
+    // A few workers share the images, largest first: a thread for each
+    // image costs more in starting threads than the small ones take.
     Decoding startDecoding() {
+        struct Job {
+            QString name;
+            zip_uint64_t index;
+            qint64 size;
+        };
+        std::vector<Job> jobs;
         for (auto it = index_.constBegin(); it != index_.constEnd(); ++it)
             if (it.key().endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && !decoding_.contains(it.key()))
-                decoding_.insert(it.key(),
-                                 std::async(std::launch::async, decodeEntry, bytes_, it->index, it->size).share());
+                jobs.push_back({it.key(), it->index, it->size});
+        if (jobs.empty())
+            return decoding_;
+        std::stable_sort(jobs.begin(), jobs.end(), [](const Job &a, const Job &b) { return a.size > b.size; });
+
+        // Owned by the results: the last of them to go joins the workers.
+        struct Pool {
+            std::vector<std::promise<Decoded>> done;
+            std::atomic<size_t> next{0};
+            std::vector<std::future<void>> workers;
+            ~Pool() { workers.clear(); } // before the promises they fulfil
+        };
+        auto pool = std::make_shared<Pool>();
+        pool->done.resize(jobs.size());
+        for (size_t k = 0; k < jobs.size(); ++k)
+            decoding_.insert(jobs[k].name,
+                             std::async(std::launch::deferred, [pool, k, result = pool->done[k].get_future().share()] {
+                                 return result.get();
+                             }).share());
+        Pool *p = pool.get();
+        const size_t count = std::min<size_t>(jobs.size(), 4);
+        for (size_t w = 0; w < count; ++w)
+            p->workers.push_back(std::async(std::launch::async, [p, jobs, archive = bytes_] {
+                for (size_t k; (k = p->next.fetch_add(1)) < jobs.size();) {
+                    try {
+                        p->done[k].set_value(decodeEntry(archive, jobs[k].index, jobs[k].size));
+                    } catch (...) {
+                        p->done[k].set_exception(std::current_exception());
+                    }
+                }
+            }));
         return decoding_;
     }
     void takeDecoding(const Decoding &decoding) { decoding_ = decoding; }
@@ -184,28 +229,28 @@ private:
         Decoded unread;
         unread.unread = true;
         zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t *source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
-        std::unique_ptr<zip_t, ZipCloser> zip(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
-        zip_error_fini(&error);
+        lz().error_init(&error);
+        zip_source_t *source = lz().source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+        std::unique_ptr<zip_t, ZipCloser> zip(source ? lz().open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+        lz().error_fini(&error);
         if (!zip) {
             if (source)
-                zip_source_free(source);
+                lz().source_free(source);
             return unread;
         }
-        std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip.get(), index, 0));
+        std::unique_ptr<zip_file_t, ZipFileCloser> f(lz().fopen_index(zip.get(), index, 0));
         if (!f)
             return unread;
         QByteArray bytes(size, Qt::Uninitialized);
         qint64 got = 0;
         while (got < size) {
-            const zip_int64_t n = zip_fread(f.get(), bytes.data() + got, zip_uint64_t(size - got));
+            const zip_int64_t n = lz().fread(f.get(), bytes.data() + got, zip_uint64_t(size - got));
             if (n <= 0)
                 break;
             got += n;
         }
         char extra;
-        if (got != size || zip_fread(f.get(), &extra, 1) != 0)
+        if (got != size || lz().fread(f.get(), &extra, 1) != 0)
             return unread;
         return decodePng(std::move(bytes));
     }
@@ -754,11 +799,15 @@ struct Prefetched {
     Reader::Decoding decoding;
 };
 std::future<Prefetched> prefetched; // set and taken on the UI thread
+QString prefetching;                // the file it reads
 
 } // namespace
 
 void prefetchSkinFile(const QString &path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (prefetching == absolute && prefetched.valid())
+        return; // already under way
+    prefetching = absolute;
     prefetched = std::async(std::launch::async, [absolute] {
         try {
             const QByteArray bytes = fileBytes(absolute);
