@@ -55,8 +55,8 @@ TOLMEKfrm::TOLMEKfrm(const StationTable &table)
     : forms::Form(QSize(704, 511)), table_(table) {
     // Decoding the pictures is most of the time it takes to build the window:
     // they decode on worker threads while the controls are made, started
-    // here unless the program started them before the application
-    // (assets::prefetch). Waited for only once the controls exist.
+    // here unless the program has started them already. Waited for only
+    // once the controls exist.
     assets::prefetch();
 
     setWindowTitle(QStringLiteral("Tolmek Persian Radio & Television"));
