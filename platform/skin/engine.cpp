@@ -198,15 +198,21 @@ bool Engine::isCurrent(const Record &r, const QString &name) {
     return false;
 }
 
+namespace {
+bool spells(const char16_t *chars, int size, const QString &name) {
+    if (size != name.size())
+        return false;
+    const QChar *c = name.constData();
+    for (int i = 0; i < size; ++i)
+        if (chars[i] != c[i].unicode())
+            return false;
+    return true;
+}
+} // namespace
+
 bool Engine::unchangedAgain(const QWidget *window, const QString &name) {
     const auto same = [&](const Unchanged &u) {
-        if (u.window != window || u.size != name.size())
-            return false;
-        const QChar *c = name.constData();
-        for (int i = 0; i < u.size; ++i)
-            if (u.name[i] != c[i].unicode())
-                return false;
-        return true;
+        return u.window == window && spells(names_[u.name].chars, names_[u.name].size, name);
     };
     if (nextUnchanged_ < unchanged_.size() && same(unchanged_[nextUnchanged_])) {
         ++nextUnchanged_;
@@ -222,18 +228,25 @@ bool Engine::unchangedAgain(const QWidget *window, const QString &name) {
 }
 
 void Engine::rememberUnchanged(const QWidget *window, const QString &name) {
-    Unchanged u{window, int(name.size()), {}};
-    if (name.size() > qsizetype(std::size(u.name)))
-        return;
-    std::memcpy(u.name, name.constData(), sizeof(char16_t) * size_t(u.size));
+    if (name.size() > qsizetype(std::size(Name{}.chars)))
+        return; // longer than any the program uses
     if (unchanged_.size() >= 256) // a caller that does not repeat itself
         forgetUnchanged();
-    unchanged_.insert(unchanged_.begin() + std::ptrdiff_t(nextUnchanged_), u);
+    size_t k = 0;
+    while (k < names_.size() && !spells(names_[k].chars, names_[k].size, name))
+        ++k;
+    if (k == names_.size()) {
+        Name n{int(name.size()), {}};
+        std::memcpy(n.chars, name.constData(), sizeof(char16_t) * size_t(n.size));
+        names_.push_back(n);
+    }
+    unchanged_.insert(unchanged_.begin() + std::ptrdiff_t(nextUnchanged_), Unchanged{window, k});
     ++nextUnchanged_;
 }
 
 void Engine::forgetUnchanged() {
     unchanged_.clear();
+    names_.clear();
     nextUnchanged_ = 0;
 }
 

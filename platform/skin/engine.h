@@ -81,15 +81,21 @@ private:
     // caches, so those calls are answered from one short list in call order
     // instead: each call that changed nothing, as long as no record has
     // changed since. Names longer than the program's are left out.
+    // Sixteen bytes a call, each distinct name once: the list is all that
+    // these calls read of the engine.
+    struct Name {
+        int size;
+        char16_t chars[10];
+    };
     struct Unchanged {
         const QWidget *window;
-        int size;
-        char16_t name[10];
+        size_t name; // in names_
     };
     bool unchangedAgain(const QWidget *window, const QString &name);
     void rememberUnchanged(const QWidget *window, const QString &name);
     void forgetUnchanged();
     std::vector<Unchanged> unchanged_;
+    std::vector<Name> names_;
     size_t nextUnchanged_ = 0;
     QTimer timer_;
     QElapsedTimer clock_;
