@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace skin {
 
@@ -85,9 +86,7 @@ Engine::Record &Engine::cover(QWidget *w) {
                 return;
             if (it->second->client)
                 clients_.erase(it->second->client);
-            for (Record *&cached : startCache_)
-                if (cached == it->second.get())
-                    cached = nullptr;
+            forgetUnchanged(); // another window may come to this address
             records_.erase(it);
         });
     }
@@ -122,6 +121,7 @@ void Engine::applyByName(QWidget *window, const QString &name) {
 }
 
 void Engine::apply(Record &r, const Object *object) {
+    forgetUnchanged();
     QWidget *w = r.widget;
     r.skin = object ? skin_ : nullptr;
     r.object = object;
@@ -174,29 +174,84 @@ QString Engine::objectName(const QWidget *window) const {
 // ---- animations ----
 
 void Engine::start(QWidget *window, const QString &name) {
-    // Called some 34 times a millisecond with unchanged names: a lookup and a
-    // comparison decide that nothing is to be done.
-    Record *&cached = startCache_[(quintptr(window) >> 4) % StartCacheSize];
-    if (!cached || cached->widget != window) {
-        const auto it = records_.find(window);
-        if (it == records_.end())
-            forms::raise(forms::err::AutomationError,
-                         QStringLiteral("StartAnimation: the window is not covered by the skin"));
-        cached = it->second.get();
-    }
-    Record &r = *cached;
-    if (!r.object)
+    if (unchangedAgain(window, name))
         return;
+    const auto it = records_.find(window);
+    if (it == records_.end())
+        forms::raise(forms::err::AutomationError,
+                     QStringLiteral("StartAnimation: the window is not covered by the skin"));
+    Record &r = *it->second;
+    if (r.object && !isCurrent(r, name)) {
+        const auto a = r.object->animationIndex.constFind(name);
+        if (a != r.object->animationIndex.constEnd()) {
+            begin(r, r.object->animations[size_t(*a)]);
+            return;
+        }
+    }
+    rememberUnchanged(window, name);
+}
+
+bool Engine::isCurrent(const Record &r, const QString &name) {
     for (const Channel &c : r.channels)
         if (c.current && c.current->name == name)
-            return;
-    const auto a = r.object->animationIndex.constFind(name);
-    if (a == r.object->animationIndex.constEnd())
-        return;
-    begin(r, r.object->animations[size_t(*a)]);
+            return true;
+    return false;
+}
+
+namespace {
+bool spells(const char16_t *chars, int size, const QString &name) {
+    if (size != name.size())
+        return false;
+    const QChar *c = name.constData();
+    for (int i = 0; i < size; ++i)
+        if (chars[i] != c[i].unicode())
+            return false;
+    return true;
+}
+} // namespace
+
+bool Engine::unchangedAgain(const QWidget *window, const QString &name) {
+    const auto same = [&](const Unchanged &u) {
+        return u.window == window && spells(names_[u.name].chars, names_[u.name].size, name);
+    };
+    if (nextUnchanged_ < unchanged_.size() && same(unchanged_[nextUnchanged_])) {
+        ++nextUnchanged_;
+        return true;
+    }
+    for (size_t i = 0; i < unchanged_.size(); ++i) {
+        if (same(unchanged_[i])) {
+            nextUnchanged_ = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Engine::rememberUnchanged(const QWidget *window, const QString &name) {
+    if (name.size() > qsizetype(std::size(Name{}.chars)))
+        return; // longer than any the program uses
+    if (unchanged_.size() >= 256) // a caller that does not repeat itself
+        forgetUnchanged();
+    size_t k = 0;
+    while (k < names_.size() && !spells(names_[k].chars, names_[k].size, name))
+        ++k;
+    if (k == names_.size()) {
+        Name n{int(name.size()), {}};
+        std::memcpy(n.chars, name.constData(), sizeof(char16_t) * size_t(n.size));
+        names_.push_back(n);
+    }
+    unchanged_.insert(unchanged_.begin() + std::ptrdiff_t(nextUnchanged_), Unchanged{window, k});
+    ++nextUnchanged_;
+}
+
+void Engine::forgetUnchanged() {
+    unchanged_.clear();
+    names_.clear();
+    nextUnchanged_ = 0;
 }
 
 void Engine::begin(Record &r, const Animation &a) {
+    forgetUnchanged();
     qCDebug(lcAnimation).noquote() << "start" << r.widget->objectName() << a.name;
     Channel &c = r.channels[size_t(a.channel)];
     if (!c.running)

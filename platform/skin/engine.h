@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
-#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +55,7 @@ private:
 
     Record &cover(QWidget *w);
     void apply(Record &r, const Object *object);
+    static bool isCurrent(const Record &r, const QString &name);
     void begin(Record &r, const Animation &a);
     void step(Record &r, Channel &c, qint64 elapsed);
     void tick();
@@ -75,10 +75,28 @@ private:
     std::shared_ptr<const SkinData> skin_;
     std::unordered_map<const QObject *, std::unique_ptr<Record>> records_;
     std::unordered_map<const QObject *, Record *> clients_;
-    // StartAnimation comes 34 times a tick for the same few dozen windows: a
-    // direct-mapped cache in front of the map answers most of them.
-    static constexpr size_t StartCacheSize = 64;
-    std::array<Record *, StartCacheSize> startCache_{};
+    // StartAnimation comes 34 times a tick, nearly always changing nothing,
+    // with the same windows and names in the same order tick after tick.
+    // Between ticks the process sleeps and its records fall out of the CPU's
+    // caches, so those calls are answered from one short list in call order
+    // instead: each call that changed nothing, as long as no record has
+    // changed since. Names longer than the program's are left out.
+    // Sixteen bytes a call, each distinct name once: the list is all that
+    // these calls read of the engine.
+    struct Name {
+        int size;
+        char16_t chars[10];
+    };
+    struct Unchanged {
+        const QWidget *window;
+        size_t name; // in names_
+    };
+    bool unchangedAgain(const QWidget *window, const QString &name);
+    void rememberUnchanged(const QWidget *window, const QString &name);
+    void forgetUnchanged();
+    std::vector<Unchanged> unchanged_;
+    std::vector<Name> names_;
+    size_t nextUnchanged_ = 0;
     QTimer timer_;
     QElapsedTimer clock_;
 };

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -279,6 +280,76 @@ TEST_F(SkinnedWindow, ChannelsOfOneWindowKeepTheirOwnCurrentAnimation) {
     skin.StartAnimation(&form, QStringLiteral("TL"));
     EXPECT_EQ(at(0), QColor(Qt::blue));
     EXPECT_EQ(at(10), QColor(Qt::red));
+}
+
+// Polled as the program polls: the same starts again and again, with the
+// names made afresh each time. Each change of name runs once, from its start.
+TEST_F(SkinnedWindow, PolledStartsRunEachChangeOnce) {
+    skinAll();
+    form.show();
+    const auto poll = [&](const char *name, int times = 20) {
+        for (int i = 0; i < times; ++i) {
+            skin.StartAnimation(&form, QString::fromLatin1("RL"));
+            skin.StartAnimation(button, QString::fromLatin1(name));
+        }
+    };
+    poll("Run");
+    EXPECT_EQ(stripPixel(), QColor(Qt::red));
+    ASSERT_TRUE(waitFor(Qt::blue));
+    poll("Run");
+    EXPECT_EQ(stripPixel(), QColor(Qt::blue)); // finished, and left alone
+    poll("Back");
+    EXPECT_EQ(stripPixel(), QColor(Qt::green));
+    poll("Run");
+    EXPECT_EQ(stripPixel(), QColor(Qt::red)); // from its start again
+    ASSERT_TRUE(waitFor(Qt::blue));
+    poll("Ru"); // a name that begins like the current one is another name
+    poll("Run");
+    EXPECT_EQ(stripPixel(), QColor(Qt::blue));
+}
+
+// A name over characters that are not its own is read afresh each time:
+// the same address may hold another name by the next call.
+TEST_F(SkinnedWindow, ANameOverBorrowedCharactersIsReadAgain) {
+    skinAll();
+    form.show();
+    char16_t chars[] = u"Slow";
+    const QString name = QString::fromRawData(reinterpret_cast<const QChar *>(chars), 4);
+    skin.StartAnimation(button, name);
+    skin.StartAnimation(button, name);
+    ASSERT_TRUE(waitFor(Qt::green));
+    std::copy_n(u"Back", 4, chars);
+    skin.StartAnimation(button, name);
+    std::copy_n(u"Slow", 4, chars);
+    skin.StartAnimation(button, name);
+    EXPECT_EQ(stripPixel(), QColor(Qt::red)); // "Back", then "Slow" from its start
+}
+
+// Applying an object again forgets what ran, also for starts that changed
+// nothing before.
+TEST_F(SkinnedWindow, StartsAfterAnObjectIsAppliedAgainRunAfresh) {
+    skinAll();
+    form.show();
+    skin.StartAnimation(button, QStringLiteral("Run"));
+    ASSERT_TRUE(waitFor(Qt::blue));
+    skin.StartAnimation(button, QStringLiteral("Run"));
+    skin.ApplySkinByName(button, QStringLiteral("Button"));
+    EXPECT_EQ(stripPixel(), QColor(Qt::red)); // the layer as it starts
+    skin.StartAnimation(button, QStringLiteral("Run"));
+    EXPECT_TRUE(waitFor(Qt::blue));
+
+    const auto client = [&] { return pixel(form.client(), {1, 1}); };
+    skin.ApplySkinByName(&form, QStringLiteral("Window")); // defines no animation
+    skin.StartAnimation(&form, QStringLiteral("RR"));
+    skin.StartAnimation(&form, QStringLiteral("RR"));
+    skin.ApplySkinByName(&form, QStringLiteral("MainForm"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && client() != QColor(Qt::blue)) {
+        skin.StartAnimation(&form, QStringLiteral("RR"));
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(client(), QColor(Qt::blue));
 }
 
 // Timer events anywhere in the program while `during` runs.
