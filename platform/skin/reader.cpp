@@ -203,7 +203,7 @@ public:
         pool->done.resize(jobs.size());
         for (size_t k = 0; k < jobs.size(); ++k)
             decoding_.insert(jobs[k].name,
-                             std::async(std::launch::deferred, [pool, k, result = pool->done[k].get_future().share()] {
+                             std::async(std::launch::deferred, [pool, result = pool->done[k].get_future().share()] {
                                  return result.get();
                              }).share());
         Pool *p = pool.get();
