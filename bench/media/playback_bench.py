@@ -73,14 +73,6 @@ class Onsets:
         self.proc.kill()
 
 
-def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
 def mpv_cmd(url):
     return ["mpv", "--no-config", "--really-quiet", "--vo=null", "--no-terminal", url]
 
@@ -133,12 +125,12 @@ def memory(sim, build, onsets):
         t = tolmek_driver.Tolmek(build, sim.env(), workdir=tolmek_driver.prepare_workdir(build, sim.dir)).start()
         t.click(group, index, "label")
         time.sleep(8)
-        ours = rss_kib(t.proc.pid)
+        ours = tolmek_driver.rss_kib(t.proc.pid)
         t.stop()
         onsets.silent_for(0.5)
         p = subprocess.Popen(mpv_cmd(mpv_url), env=sim.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(8)
-        theirs = rss_kib(p.pid)
+        theirs = tolmek_driver.rss_kib(p.pid)
         p.kill()
         p.wait()
         print(f"memory while playing {name}: tolmek {ours / 1024:.1f} MiB, mpv (--vo=null) {theirs / 1024:.1f} MiB, "
@@ -155,12 +147,12 @@ def growth(sim, t, onsets, switches):
             time.sleep(0.08)
     run(100)  # warm up: every kind of stream opened, caches filled
     time.sleep(5)
-    before = rss_kib(t.proc.pid)
+    before = tolmek_driver.rss_kib(t.proc.pid)
     started = time.monotonic()
     run(switches)
     t.click(*cycle[0], "label")
     time.sleep(5)
-    after = rss_kib(t.proc.pid)
+    after = tolmek_driver.rss_kib(t.proc.pid)
     print(f"memory growth over {switches} station switches ({time.monotonic() - started:.0f} s): "
           f"{before / 1024:.1f} -> {after / 1024:.1f} MiB, {(after - before) / 1024:+.2f} MiB (goal < 2)", flush=True)
 
